@@ -1,0 +1,55 @@
+// The wallpaper mode: after each opened item and each click of the box, the
+// player goes onto the desktop or back into the window.
+#include <cstdint>
+
+#include "app/checked_arith.h"
+#include "app/form1.h"
+#include "app/player_placement.h"
+#include "desktop/video_geometry.h"
+#include "desktop/window_lookup.h"
+
+namespace deskloop {
+
+namespace {
+constexpr std::int32_t kMediaOpen = 13;
+}  // namespace
+
+void TForm1::WindowsMediaPlayer1OpenStateChange(std::int32_t NewState) {
+  if (NewState != kMediaOpen) return;
+  FVideoWidth = WindowsMediaPlayer1->CurrentImageSourceWidth();
+  FVideoHeight = WindowsMediaPlayer1->CurrentImageSourceHeight();
+  FHasVideo = FVideoWidth > 0 && FVideoHeight > 0;
+  if (CheckBox1->OnClick) CheckBox1->OnClick();
+}
+
+void TForm1::CheckBox1Click() {
+  if (FHasVideo && CheckBox1->Checked())
+    DesktopBranch();
+  else
+    WindowBranch();
+}
+
+void TForm1::DesktopBranch() {
+  BlankDesktop();
+  IWindowSystem& windows = platform().windows;
+  windows.SetParent(WindowsMediaPlayer1->Handle(), FindDesktopWindow(windows));
+  WindowsMediaPlayer1->SetVisible(false);
+  Rect area;
+  platform().desktop.GetWorkArea(&area);
+  const std::int32_t waw = CheckedSub(area.right, area.left);
+  const std::int32_t wah = CheckedSub(area.bottom, area.top);
+  const Bounds b = DesktopVideoBounds(FVideoWidth, FVideoHeight, waw, wah);
+  SetPlayerBounds(platform().application, *WindowsMediaPlayer1, b.left, b.top, b.width, b.height);
+}
+
+void TForm1::WindowBranch() {
+  RestoreDesktop();
+  platform().windows.SetParent(WindowsMediaPlayer1->Handle(), Handle());
+  if (FHasVideo)
+    SetClientHeight(WindowClientHeight(FVideoWidth, FVideoHeight, ClientWidth(),
+                                       Panel1->Height(), Panel2->Height()));
+  FormResize();
+  WindowsMediaPlayer1->SetVisible(true);
+}
+
+}  // namespace deskloop

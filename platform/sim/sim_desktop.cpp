@@ -1,0 +1,47 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace deskloop::sim {
+
+bool SimDesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, std::uint32_t) {
+  if (!buffer || length == 0) return false;
+  const std::size_t n = std::min<std::size_t>(wallpaper.size(), length - 1);
+  std::memcpy(buffer, wallpaper.data(), n);
+  buffer[n] = '\0';
+  return true;
+}
+
+bool SimDesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
+  // A null path is what the program must never pass; the trace shows it.
+  if (!path) {
+    trace_.Line("set wallpaper (null)");
+    return false;
+  }
+  wallpaper = path;
+  trace_.Line("set wallpaper " + Quoted(wallpaper));
+  return true;
+}
+
+bool SimDesktopSettings::GetWorkArea(Rect* area) {
+  if (!area) return false;
+  *area = workArea;
+  return true;
+}
+
+std::uint32_t SimDesktopSettings::GetSysColor(int index) {
+  return index == kColorBackground ? desktopColor : 0;
+}
+
+bool SimDesktopSettings::SetSysColors(int count, const int* elements,
+                                      const std::uint32_t* colors) {
+  for (int i = 0; i < count; ++i) {
+    if (elements[i] != kColorBackground) continue;
+    desktopColor = colors[i];
+    trace_.Line("set desktopcolor " + Hex8(desktopColor));
+  }
+  return true;
+}
+
+}  // namespace deskloop::sim
