@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the builds and tests need on Debian 12. Safe to run again.
+set -euo pipefail
+
+packages=(
+  # native build and tests
+  build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  # Windows builds and their tests under Wine
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine wine64 file
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # Linux program: Qt 6 Widgets, libmpv, Xlib
+  qt6-base-dev libmpv-dev libx11-dev
+  # displays, fonts, media and screenshots for the tests
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick fonts-ipafont-gothic ffmpeg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
