@@ -58,6 +58,7 @@ class LineParser {
         {"play", Op::kPlay},             {"error", Op::kError},
         {"fail", Op::kFail},             {"during", Op::kDuring},
         {"queue", Op::kQueue},           {"show", Op::kShow},
+        {"mark", Op::kMark},
     };
     const auto it = kOps.find(name);
     if (it == kOps.end()) Fail("unknown command '" + name + "'");
@@ -101,6 +102,9 @@ class LineParser {
         } else {
           while (More()) cmd.texts.push_back(Quoted("a quoted path"));
         }
+        break;
+      case Op::kMark:
+        cmd.texts.push_back(Word("a word to mark the trace with"));
         break;
       case Op::kSelect:
         cmd.numbers.push_back(Int("an entry index"));

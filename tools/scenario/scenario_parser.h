@@ -32,7 +32,7 @@ enum class Op {
   kAdd, kAddCancel, kAddOverflow, kClear, kSelect, kToggle, kCheck, kResize, kClose,
   // the player
   kOpen, kMedia, kPlay, kError, kFail, kDuring, kQueue,
-  kShow,
+  kShow, kMark,
 };
 
 enum class PlayerOpName { kUrl, kPlayState, kControls, kMedia };

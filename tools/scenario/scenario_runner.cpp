@@ -106,6 +106,9 @@ void Runner::Execute(const Command& c) {
   } else if (c.op == Op::kShow) {
     s.trace.Line(StateLine());
     return;
+  } else if (c.op == Op::kMark) {
+    s.trace.Line("mark " + c.texts[0]);
+    return;
   } else if (IsPlayer(c.op)) {
     RequireStarted(c, "a player command");
     Player(c);

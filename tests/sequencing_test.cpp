@@ -1,0 +1,93 @@
+// The list plays through and wraps, the retry rule, and the play/pause
+// button.
+#include <gtest/gtest.h>
+
+#include "tests/scenario_harness.h"
+
+namespace deskloop::testing {
+namespace {
+
+struct TraceCase {
+  const char* name;
+  const char* scenario;
+  std::vector<std::string> expected;
+};
+
+class SequencingTrace : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(SequencingTrace, WritesExactlyTheseCalls) {
+  const TraceCase& c = GetParam();
+  const ScenarioRun run = RunScenario(c.scenario);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(After(run.trace, "mark go"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandOver, SequencingTrace,
+    ::testing::Values(
+        TraceCase{"AtoBtoCandBackToA",
+                  "start\nadd \"A\" \"B\" \"C\"\nmark go\n"
+                  "play 3\nplay 8\nplay 1\nplay 3\nplay 8\nplay 1\nplay 3\nplay 8\nplay 1\n",
+                  {"itemindex 1", "post 8000", "itemindex 1", "url \"B\"", "play",
+                   "itemindex 2", "post 8000", "itemindex 2", "url \"C\"", "play",
+                   "itemindex 0", "post 8000", "itemindex 0", "url \"A\"", "play"}},
+        TraceCase{"ASingleEntryIsReplayed",
+                  "start\nadd \"A\"\nmark go\nplay 8\nplay 1\n",
+                  {"itemindex 0", "post 8000", "itemindex 0", "url \"A\"", "play"}},
+        TraceCase{"TheEndAfterTheListWasClearedPlaysAnEmptyUrl",
+                  "start\nadd \"A\" \"B\"\nclear\nmark go\nplay 8\nplay 1\n",
+                  {"itemindex -1", "post 8000", "itemindex -1", "url \"\"", "play"}},
+        TraceCase{"EndedTwiceSelectsTwiceAndStartsOnce",
+                  "start\nadd \"A\" \"B\" \"C\"\nmark go\nplay 8\nplay 8\nplay 1\nplay 1\n",
+                  {"itemindex 1", "itemindex 2", "post 8000", "itemindex 2", "url \"C\"", "play"}},
+        TraceCase{"AStopWithoutAnEndPostsNothing",
+                  "start\nadd \"A\"\nmark go\nplay 1\nplay 3\nplay 1\n",
+                  {}},
+        TraceCase{"ThePostedMessageRunsAfterTheStoppedHandlerReturned",
+                  // The entry ends inside the program's own play call: the
+                  // next entry still starts only from the loop.
+                  "start\nadd \"A\" \"B\"\nmark go\nduring url play 8\nduring controls play 1\n"
+                  "select 0\n",
+                  {"itemindex 0", "url \"A\"", "itemindex 1", "play", "post 8000", "itemindex 1",
+                   "url \"B\"", "play"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Retry, SequencingTrace,
+    ::testing::Values(
+        TraceCase{"OneErrorThenReadyPlaysOnce",
+                  "start\nadd \"A\"\nmedia 640 480\nmark go\nerror\nplay 10\n", {"play"}},
+        TraceCase{"EveryReadyPlaysWhileTheCountStaysAtOne",
+                  "start\nadd \"A\"\nmedia 640 480\nmark go\nerror\nplay 10\nplay 10\n",
+                  {"play", "play"}},
+        TraceCase{"WithoutACurrentItemNothingIsPlayed",
+                  "start\nadd \"A\"\nmedia none\nmark go\nerror\nplay 10\nmedia 640 480\nplay 10\n",
+                  {"play"}},
+        TraceCase{"TwoErrorsThenReadyResetTheCountAndPlayNothing",
+                  "start\nadd \"A\"\nmedia 640 480\nmark go\nerror\nerror\nplay 10\nplay 10\n"
+                  "error\nplay 10\n",
+                  {"play"}},
+        TraceCase{"AReadyWithoutErrorsPlaysNothing",
+                  "start\nadd \"A\"\nmedia 640 480\nmark go\nplay 10\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayPause, SequencingTrace,
+    ::testing::Values(
+        TraceCase{"NothingBeforeTheFirstFileOpened", "start\nmark go\ntoggle\nplay 3\ntoggle\n",
+                  {}},
+        TraceCase{"PausesWhilePlaying", "start\nmedia 640 480\nplay 3\nmark go\ntoggle\n",
+                  {"pause"}},
+        TraceCase{"PlaysWhilePaused", "start\nmedia 640 480\nplay 2\nmark go\ntoggle\n",
+                  {"play"}},
+        TraceCase{"PlaysWhileStopped", "start\nmedia 640 480\nplay 1\nmark go\ntoggle\n",
+                  {"play"}},
+        TraceCase{"PlaysWhenReady", "start\nmedia 640 480\nplay 10\nmark go\ntoggle\n",
+                  {"play"}},
+        TraceCase{"AFailedStateReadIsShownAndNothingIsCalled",
+                  "start\nmedia 640 480\nplay 3\nmark go\nfail playstate\ntoggle\n",
+                  {"error \"OLE error 80004005\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace deskloop::testing

@@ -1,0 +1,171 @@
+// Placement of the player, the wallpaper mode and its geometry, and the
+// desktop's wallpaper and colour saved, blanked and restored.
+#include <gtest/gtest.h>
+
+#include "desktop/video_geometry.h"
+#include "tests/scenario_harness.h"
+
+namespace deskloop::testing {
+namespace {
+
+struct TraceCase {
+  const char* name;
+  const char* scenario;
+  std::vector<std::string> expected;
+};
+
+class WallpaperTrace : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(WallpaperTrace, WritesExactlyTheseCalls) {
+  const TraceCase& c = GetParam();
+  const ScenarioRun run = RunScenario(c.scenario);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(After(run.trace, "mark go"), c.expected);
+}
+
+// The user's desktop in these cases.
+#define USER "wallpaper \"C:\\w.bmp\"\ndesktopcolor 00112233\n"
+#define BLANKED "set wallpaper \"\"", "set desktopcolor 00100010"
+#define RESTORED "set wallpaper \"C:\\w.bmp\"", "set desktopcolor 00112233"
+
+INSTANTIATE_TEST_SUITE_P(
+    Placement, WallpaperTrace,
+    ::testing::Values(
+        TraceCase{"TheFirstShowPlacesThePlayerBetweenTheStrips", "mark go\nstart\n",
+                  {"rects 0 20 371 227"}},
+        TraceCase{"ResizingFollowsTheWindow", "start\nmark go\nresize 500 400\n",
+                  {"rects 0 20 500 370"}},
+        TraceCase{"ALowClientAreaPassesANegativeHeight", "start\nmark go\nresize 371 40\n",
+                  {"rects 0 20 371 10"}},
+        TraceCase{"ResizingWhileOnTheDesktopMovesNothing",
+                  "start\nopen 13 640 480\nmark go\nresize 500 400\nresize 100 30\n", {}},
+        TraceCase{"AnOverflowingHeightIsShownAndNothingIsPlaced",
+                  "start\nmark go\nresize 371 -2147483600\n", {"error \"Integer overflow\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopBranch, WallpaperTrace,
+    ::testing::Values(
+        TraceCase{"AVideoGoesToTheDesktopInThisOrder",
+                  USER "start\nadd \"v\"\nmark go\nopen 13 640 480\nshow\n",
+                  {BLANKED, "setparent player 0", "visible player 0", "rects -16 0 1296 984",
+                   "state items=1 index=0 checked=1 parent=0 visible=0 client=371x257 "
+                   "wallpaper=\"\" desktopcolor=00100010"}},
+        TraceCase{"BlankTwiceThenRestoreBringsBackTheFirstValues",
+                  USER "start\nopen 13 640 480\nwallpaper \"C:\\changed.bmp\"\nmark go\n"
+                       "open 13 1920 1080\ncheck\n",
+                  {"setparent player 0", "visible player 0", "rects -234 0 1515 984", RESTORED,
+                   "setparent player form", "clientheight 258", "rects 0 20 371 228",
+                   "rects 0 20 371 228", "visible player 1"}},
+        TraceCase{"ANewBlankAfterARestoreSavesTheCurrentValues",
+                  USER "start\nopen 13 640 480\ncheck\nwallpaper \"C:\\new.bmp\"\n"
+                       "desktopcolor 00445566\ncheck\nmark go\nclose\n",
+                  {"set wallpaper \"C:\\new.bmp\"", "set desktopcolor 00445566"}},
+        TraceCase{"CloseRestoresTheDesktop",
+                  USER "start\nadd \"v\"\nopen 13 640 480\nmark go\nclose\nshow\n",
+                  {RESTORED, "state items=1 index=0 checked=1 parent=0 visible=0 client=371x257 "
+                             "wallpaper=\"C:\\w.bmp\" desktopcolor=00112233"}},
+        TraceCase{"CloseWithoutTheWallpaperModeChangesNothing",
+                  USER "start\nadd \"v\"\nopen 13 0 0\nmark go\nclose\n", {}},
+        TraceCase{"AUserWithoutWallpaperGetsNoneBack",
+                  "start\nopen 13 640 480\nmark go\nclose\nshow\n",
+                  {"set wallpaper \"\"", "set desktopcolor 00A56E3A",
+                   "state items=0 index=-1 checked=1 parent=0 visible=0 client=371x257 "
+                   "wallpaper=\"\" desktopcolor=00A56E3A"}},
+        TraceCase{"AnAudioItemBringsThePlayerBackWithoutChangingTheHeight",
+                  USER "start\nopen 13 640 480\nmark go\nopen 13 0 0\n",
+                  {RESTORED, "setparent player form", "rects 0 20 371 227", "visible player 1"}},
+        TraceCase{"UncheckingWhileOnTheDesktop",
+                  USER "start\nopen 13 640 480\nmark go\ncheck\nshow\n",
+                  {RESTORED, "setparent player form", "clientheight 328", "rects 0 20 371 298",
+                   "rects 0 20 371 298", "visible player 1",
+                   "state items=0 index=-1 checked=0 parent=form visible=1 client=371x328 "
+                   "wallpaper=\"C:\\w.bmp\" desktopcolor=00112233"}},
+        TraceCase{"CheckingBeforeAnyItemOpenedStaysInTheWindow",
+                  USER "start\nmark go\ncheck\ncheck\n",
+                  {"setparent player form", "rects 0 20 371 227", "visible player 1",
+                   "setparent player form", "rects 0 20 371 227", "visible player 1"}},
+        TraceCase{"AnOpenWithoutACurrentItemStaysInTheWindow",
+                  "start\nmark go\nopen 13 none\n",
+                  {"setparent player form", "rects 0 20 371 227", "visible player 1"}},
+        TraceCase{"OtherOpenStatesDoNothing", "start\nmark go\nopen 12 640 480\nopen 6\n", {}},
+        TraceCase{"AFailedPictureReadRunsNoClickHandler",
+                  "start\nmark go\nfail media\nopen 13 640 480\n",
+                  {"error \"OLE error 80004005\""}},
+        TraceCase{"ADesktopColourWithItsTopBitSetIsARangeError",
+                  "desktopcolor 80000000\nstart\nmark go\nopen 13 640 480\nclose\nshow\n",
+                  {"error \"Range check error\"",
+                   "state items=0 index=-1 checked=1 parent=form visible=1 client=371x257 "
+                   "wallpaper=\"\" desktopcolor=80000000"}},
+        TraceCase{"APictureTooTallForTheWorkAreaIsARangeError",
+                  USER "start\nmark go\nopen 13 1 2147483647\nclose\n",
+                  {BLANKED, "setparent player 0", "visible player 0",
+                   "error \"Range check error\"", RESTORED}},
+        TraceCase{"APictureSoNarrowThatTheWidthOverflowsIsARangeError",
+                  "start\nmark go\nopen 13 2147483647 1\n",
+                  {BLANKED, "setparent player 0", "visible player 0",
+                   "error \"Range check error\""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The desktop rectangle: at least the work area's size, the picture's
+// aspect ratio, centred; truncation toward zero throughout.
+struct Geometry {
+  std::int32_t vw, vh, waw, wah;
+  Bounds expected;
+};
+
+class DesktopGeometry : public ::testing::TestWithParam<Geometry> {};
+
+TEST_P(DesktopGeometry, CoversTheWorkArea) {
+  const Geometry& g = GetParam();
+  EXPECT_EQ(DesktopVideoBounds(g.vw, g.vh, g.waw, g.wah), g.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopGeometry,
+    ::testing::Values(Geometry{640, 480, 1280, 984, {-16, 0, 1312, 984}},
+                      Geometry{1920, 1080, 1280, 984, {-234, 0, 1749, 984}},
+                      Geometry{480, 640, 1280, 984, {0, -361, 1280, 1706}},
+                      Geometry{1280, 720, 1280, 720, {0, 0, 1280, 720}},
+                      Geometry{1, 1, 0, 0, {0, 0, 0, 0}},
+                      Geometry{16, 9, 0, 100, {-88, 0, 177, 100}}));
+
+TEST(DesktopGeometry, TheRectanglesReachTheTraceAsRightAndBottom) {
+  struct Case {
+    const char* setup;
+    const char* rects;
+  } cases[] = {
+      {"open 13 640 480", "rects -16 0 1296 984"},
+      {"open 13 1920 1080", "rects -234 0 1515 984"},
+      {"open 13 480 640", "rects 0 -361 1280 1345"},
+  };
+  for (const Case& c : cases) {
+    const ScenarioRun run = RunScenario(std::string("start\n") + c.setup + "\n");
+    EXPECT_EQ(Matching(run.trace, "rects ").back(), c.rects) << c.setup;
+  }
+  const ScenarioRun small = RunScenario("workarea 1280 720\nstart\nopen 13 1280 720\n");
+  EXPECT_EQ(Matching(small.trace, "rects ").back(), "rects 0 0 1280 720");
+}
+
+TEST(WindowGeometry, TheHeightFollowsThePicture) {
+  struct Case {
+    std::int32_t vw, vh, clientheight;
+  } cases[] = {{640, 480, 328}, {1920, 1080, 258}, {480, 640, 544}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WindowClientHeight(c.vw, c.vh, 371, 20, 30), c.clientheight);
+    const ScenarioRun run = RunScenario("start\ncheck\nopen 13 " + std::to_string(c.vw) + " " +
+                                        std::to_string(c.vh) + "\n");
+    EXPECT_EQ(Matching(run.trace, "clientheight "),
+              std::vector<std::string>{"clientheight " + std::to_string(c.clientheight)});
+  }
+}
+
+TEST(WindowGeometry, AHeightPastThe32BitRangeIsARangeError) {
+  const ScenarioRun run = RunScenario("start\ncheck\nopen 13 1 2147483647\nshow\n");
+  EXPECT_EQ(Matching(run.trace, "error "),
+            std::vector<std::string>{"error \"Range check error\""});
+  EXPECT_TRUE(Matching(run.trace, "clientheight ").empty());
+}
+
+}  // namespace
+}  // namespace deskloop::testing
