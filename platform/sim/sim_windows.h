@@ -21,7 +21,7 @@ struct QueuedMessage {
   std::function<void()> action;  // set for scenario commands queued as messages
 };
 
-class SimWindowSystem final : public IWindowSystem {
+class SimWindowSystem : public IWindowSystem {
  public:
   explicit SimWindowSystem(Trace& trace) : trace_(trace) {}
 

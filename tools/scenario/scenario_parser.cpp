@@ -27,8 +27,10 @@ std::vector<Token> Tokenize(const std::string& line, int lineNumber) {
     } else {
       std::size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-             line[end] != '#' && line[end] != '"')
+             line[end] != '#') {
+        if (line[end] == '"') throw ScenarioError(lineNumber, "a quote inside a word");
         ++end;
+      }
       tokens.push_back({line.substr(i, end - i), false});
       i = end;
     }

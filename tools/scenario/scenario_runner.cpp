@@ -116,6 +116,9 @@ void Runner::Execute(const Command& c) {
     RequireStarted(c, "a user command");
     User(c);
   }
+  // A queued command waits for the program's next dispatch: inside the
+  // placement of the player, or the loop after the next command.
+  if (c.op == Op::kQueue) return;
   if (started_ && !closed_) s.app.ProcessMessages();
 }
 
