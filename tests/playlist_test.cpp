@@ -6,26 +6,11 @@
 namespace deskloop::testing {
 namespace {
 
-struct TraceCase {
-  const char* name;
-  const char* scenario;  // "mark go" separates set-up from the steps checked
-  std::vector<std::string> expected;
-};
-
-class PlaylistTrace : public ::testing::TestWithParam<TraceCase> {};
-
-TEST_P(PlaylistTrace, WritesExactlyTheseCalls) {
-  const TraceCase& c = GetParam();
-  const ScenarioRun run = RunScenario(c.scenario);
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(After(run.trace, "mark go"), c.expected);
-}
-
 const char* const kState1 = "state items=1 index=0 checked=1 parent=form visible=1 client=371x257 "
                             "wallpaper=\"\" desktopcolor=00A56E3A";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PlaylistTrace,
+    Playlist, TraceTable,
     ::testing::Values(
         TraceCase{"ThreeFilesOnAnEmptyListPlayTheFirst",
                   "start\nmark go\nadd \"C:\\v\\a.avi\" \"C:\\v\\b.avi\" \"C:\\v\\c.avi\"\n",
@@ -68,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "start\nmark go\nadd \"C:\\ビデオ\\夏.mp4\"\n",
                   {"dialog \"\"", "append \"C:\\ビデオ\\夏.mp4\"", "itemindex 0",
                    "url \"C:\\ビデオ\\夏.mp4\"", "play"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 // Operations 1 and 2 fail on any status but success; 3 and 4 only on a
 // negative code.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tools/scenario/scenario_runner.h"
 
 namespace deskloop::testing {
@@ -40,6 +42,22 @@ inline std::vector<std::string> Matching(const std::vector<std::string>& trace,
   for (const auto& l : trace)
     if (l.rfind(prefix, 0) == 0) out.push_back(l);
   return out;
+}
+
+// One row of a trace table: the scenario, with "mark go" between its set-up
+// and the steps checked, and every trace line those steps must write.
+struct TraceCase {
+  const char* name;
+  const char* scenario;
+  std::vector<std::string> expected;
+};
+
+// The parameterised test that runs a table of TraceCase rows; each test file
+// instantiates it with its own table.
+class TraceTable : public ::testing::TestWithParam<TraceCase> {};
+
+inline std::string TraceCaseName(const ::testing::TestParamInfo<TraceCase>& info) {
+  return info.param.name;
 }
 
 }  // namespace deskloop::testing

@@ -7,23 +7,8 @@
 namespace deskloop::testing {
 namespace {
 
-struct TraceCase {
-  const char* name;
-  const char* scenario;
-  std::vector<std::string> expected;
-};
-
-class SequencingTrace : public ::testing::TestWithParam<TraceCase> {};
-
-TEST_P(SequencingTrace, WritesExactlyTheseCalls) {
-  const TraceCase& c = GetParam();
-  const ScenarioRun run = RunScenario(c.scenario);
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(After(run.trace, "mark go"), c.expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    HandOver, SequencingTrace,
+    HandOver, TraceTable,
     ::testing::Values(
         TraceCase{"AtoBtoCandBackToA",
                   "start\nadd \"A\" \"B\" \"C\"\nmark go\n"
@@ -50,10 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "select 0\n",
                   {"itemindex 0", "url \"A\"", "itemindex 1", "play", "post 8000", "itemindex 1",
                    "url \"B\"", "play"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
-    Retry, SequencingTrace,
+    Retry, TraceTable,
     ::testing::Values(
         TraceCase{"OneErrorThenReadyPlaysOnce",
                   "start\nadd \"A\"\nmedia 640 480\nmark go\nerror\nplay 10\n", {"play"}},
@@ -69,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"play"}},
         TraceCase{"AReadyWithoutErrorsPlaysNothing",
                   "start\nadd \"A\"\nmedia 640 480\nmark go\nplay 10\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
-    PlayPause, SequencingTrace,
+    PlayPause, TraceTable,
     ::testing::Values(
         TraceCase{"NothingBeforeTheFirstFileOpened", "start\nmark go\ntoggle\nplay 3\ntoggle\n",
                   {}},
@@ -87,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"AFailedStateReadIsShownAndNothingIsCalled",
                   "start\nmedia 640 480\nplay 3\nmark go\nfail playstate\ntoggle\n",
                   {"error \"OLE error 80004005\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 }  // namespace
 }  // namespace deskloop::testing

@@ -8,28 +8,13 @@
 namespace deskloop::testing {
 namespace {
 
-struct TraceCase {
-  const char* name;
-  const char* scenario;
-  std::vector<std::string> expected;
-};
-
-class WallpaperTrace : public ::testing::TestWithParam<TraceCase> {};
-
-TEST_P(WallpaperTrace, WritesExactlyTheseCalls) {
-  const TraceCase& c = GetParam();
-  const ScenarioRun run = RunScenario(c.scenario);
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(After(run.trace, "mark go"), c.expected);
-}
-
 // The user's desktop in these cases.
 #define USER "wallpaper \"C:\\w.bmp\"\ndesktopcolor 00112233\n"
 #define BLANKED "set wallpaper \"\"", "set desktopcolor 00100010"
 #define RESTORED "set wallpaper \"C:\\w.bmp\"", "set desktopcolor 00112233"
 
 INSTANTIATE_TEST_SUITE_P(
-    Placement, WallpaperTrace,
+    Placement, TraceTable,
     ::testing::Values(
         TraceCase{"TheFirstShowPlacesThePlayerBetweenTheStrips", "mark go\nstart\n",
                   {"rects 0 20 371 227"}},
@@ -41,10 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "start\nopen 13 640 480\nmark go\nresize 500 400\nresize 100 30\n", {}},
         TraceCase{"AnOverflowingHeightIsShownAndNothingIsPlaced",
                   "start\nmark go\nresize 371 -2147483600\n", {"error \"Integer overflow\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
-    DesktopBranch, WallpaperTrace,
+    DesktopBranch, TraceTable,
     ::testing::Values(
         TraceCase{"AVideoGoesToTheDesktopInThisOrder",
                   USER "start\nadd \"v\"\nmark go\nopen 13 640 480\nshow\n",
@@ -105,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "start\nmark go\nopen 13 2147483647 1\n",
                   {BLANKED, "setparent player 0", "visible player 0",
                    "error \"Range check error\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    TraceCaseName);
 
 // The desktop rectangle: at least the work area's size, the picture's
 // aspect ratio, centred; truncation toward zero throughout.
