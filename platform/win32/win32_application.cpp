@@ -1,0 +1,67 @@
+#include "platform/win32/win32_application.h"
+
+#include <objbase.h>
+
+#include "platform/win32/win32_text.h"
+
+namespace deskloop::win32 {
+
+Win32Application::~Win32Application() {
+  if (comInitialized_) CoUninitialize();
+}
+
+void Win32Application::Initialize() {
+  if (comInitialized_) return;
+  // S_FALSE (already initialised on this thread) also needs its
+  // CoUninitialize.
+  comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
+}
+
+void Win32Application::SetMainWindow(HWND window) {
+  if (!main_) main_ = window;
+}
+
+void Win32Application::MainWindowDestroyed() {
+  main_ = nullptr;
+  terminated_ = true;
+}
+
+void Win32Application::Dispatch(MSG& message) {
+  // Tab and the arrow keys move between the main window's controls.
+  if (main_ && IsDialogMessageW(main_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void Win32Application::Run() {
+  while (!terminated_) {
+    MSG message;
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      terminated_ = true;
+      break;
+    }
+    Dispatch(message);
+  }
+  // A quit that came before the window went: the window is destroyed now,
+  // so its destroy handler runs while the program's form still exists.
+  if (main_ && IsWindow(main_)) DestroyWindow(main_);
+}
+
+void Win32Application::ProcessMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      terminated_ = true;
+      continue;
+    }
+    Dispatch(message);
+  }
+}
+
+void Win32Application::ShowError(const std::string& title, const std::string& message) {
+  MessageBoxW(GetActiveWindow(), Utf8ToWide(message).c_str(), Utf8ToWide(title).c_str(),
+              MB_ICONERROR | MB_OK);
+}
+
+}  // namespace deskloop::win32

@@ -1,0 +1,45 @@
+// The application object on Win32.
+//
+// Implements: COM for the main thread (CoInitialize in Initialize,
+// CoUninitialize when the object goes), the GetMessage loop until the main
+// window has been destroyed, ProcessMessages with PeekMessage (a WM_QUIT
+// only marks the application for ending), dialog keys for the main window,
+// and the error box (MessageBoxW, error icon, OK).
+// Lacks: the framework's hint windows, idle processing and accelerators,
+// which the program does not use.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/application.h"
+
+namespace deskloop::win32 {
+
+class Win32Application final : public IApplication {
+ public:
+  Win32Application() = default;
+  ~Win32Application() override;
+  Win32Application(const Win32Application&) = delete;
+  Win32Application& operator=(const Win32Application&) = delete;
+
+  void Initialize() override;
+  void Run() override;
+  void ProcessMessages() override;
+  void ShowError(const std::string& title, const std::string& message) override;
+
+  // The form library names the first form the main window, and tells when
+  // it has been destroyed.
+  void SetMainWindow(HWND window);
+  HWND MainWindow() const { return main_; }
+  void MainWindowDestroyed();
+  bool Terminated() const { return terminated_; }
+
+ private:
+  void Dispatch(MSG& message);
+
+  bool comInitialized_ = false;
+  bool terminated_ = false;
+  HWND main_ = nullptr;
+};
+
+}  // namespace deskloop::win32

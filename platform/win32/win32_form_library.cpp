@@ -1,0 +1,110 @@
+#include "platform/win32/win32_form_library.h"
+
+#include "platform/error.h"
+#include "platform/win32/win32_application.h"
+#include "platform/win32/win32_controls.h"
+#include "platform/win32/win32_open_dialog.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/wmp_player.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+template <class T, class From>
+T& Downcast(From& from, const char* what) {
+  auto* p = dynamic_cast<T*>(&from);
+  if (!p) throw Error(std::string("Not a window of this library: ") + what);
+  return *p;
+}
+
+}  // namespace
+
+Win32FormLibrary::Win32FormLibrary(Win32Application& app)
+    : app_(app), instance_(GetModuleHandleW(nullptr)) {}
+
+Win32FormLibrary::~Win32FormLibrary() {
+  for (HFONT f : fonts_) DeleteObject(f);
+}
+
+HFONT Win32FormLibrary::MakeFont(const FontSpec& font) {
+  HFONT f = CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        Utf8ToWide(font.name).c_str());
+  if (f) fonts_.push_back(f);
+  return f;
+}
+
+std::int32_t Win32FormLibrary::TextHeight(const FontSpec& font) {
+  HFONT f = MakeFont(font);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, f ? static_cast<HGDIOBJ>(f) : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return tm.tmHeight;
+}
+
+std::unique_ptr<IForm> Win32FormLibrary::CreateForm(const std::string& className,
+                                                    const std::string& caption,
+                                                    std::int32_t clientWidth,
+                                                    std::int32_t clientHeight,
+                                                    const FontSpec& font) {
+  return std::make_unique<Win32Form>(app_, instance_, Utf8ToWide(className), Utf8ToWide(caption),
+                                     clientWidth, clientHeight, MakeFont(font));
+}
+
+std::unique_ptr<IPanel> Win32FormLibrary::CreatePanel(IForm& form, const ControlSpec& spec) {
+  auto& f = Downcast<Win32Form>(form, "form");
+  return std::make_unique<Win32Panel>(app_, instance_, f.Window(), spec, f.Font());
+}
+
+std::unique_ptr<IComboBox> Win32FormLibrary::CreateComboBox(IPanel& parent,
+                                                            const ControlSpec& spec) {
+  auto& p = Downcast<Win32Panel>(parent, "panel");
+  return std::make_unique<Win32ComboBox>(app_, p.Window(), spec, p.Font());
+}
+
+std::unique_ptr<IButton> Win32FormLibrary::CreateButton(IPanel& parent, const ControlSpec& spec) {
+  auto& p = Downcast<Win32Panel>(parent, "panel");
+  return std::make_unique<Win32Button>(app_, p.Window(), spec, p.Font());
+}
+
+std::unique_ptr<ICheckBox> Win32FormLibrary::CreateCheckBox(IPanel& parent,
+                                                            const ControlSpec& spec,
+                                                            bool checked) {
+  auto& p = Downcast<Win32Panel>(parent, "panel");
+  return std::make_unique<Win32CheckBox>(app_, p.Window(), spec, p.Font(), checked);
+}
+
+std::unique_ptr<ISpeedButton> Win32FormLibrary::CreateSpeedButton(IPanel& parent,
+                                                                  const ControlSpec& spec,
+                                                                  const Glyph& glyph,
+                                                                  bool flat) {
+  auto& p = Downcast<Win32Panel>(parent, "panel");
+  return std::make_unique<Win32SpeedButton>(app_, p.Window(), spec, glyph, flat);
+}
+
+std::unique_ptr<IPlayerControl> Win32FormLibrary::CreatePlayer(
+    IForm& form, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IPlayerEvents& sink) {
+  auto& f = Downcast<Win32Form>(form, "form");
+  const Bounds& b = spec.bounds;
+  const RECT position{b.left, b.top, b.left + b.width, b.top + b.height};
+  return std::make_unique<WmpPlayer>(
+      app_, f.Window(), position,
+      std::vector<std::uint8_t>(persistedState.begin(), persistedState.end()), sink);
+}
+
+std::unique_ptr<IOpenDialog> Win32FormLibrary::CreateOpenDialog() {
+  return std::make_unique<Win32OpenDialog>(app_);
+}
+
+std::u16string Win32FormLibrary::ToWide(std::string_view text) {
+  const std::wstring w = AcpToWide(text);
+  return std::u16string(w.begin(), w.end());
+}
+
+}  // namespace deskloop::win32

@@ -1,0 +1,53 @@
+// The form library on raw Win32: fonts, the main form and its controls,
+// the player control hosted as an ActiveX control, the open dialog and the
+// text conversion.
+//
+// Implements: every call of IFormLibrary. TextHeight measures the font with
+// GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP).
+// Lacks: nothing of the interface. Not final: a test build may measure
+// another text height to see the layout scaled.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/form_library.h"
+
+namespace deskloop::win32 {
+
+class Win32Application;
+
+class Win32FormLibrary : public IFormLibrary {
+ public:
+  explicit Win32FormLibrary(Win32Application& app);
+  ~Win32FormLibrary() override;
+  Win32FormLibrary(const Win32FormLibrary&) = delete;
+  Win32FormLibrary& operator=(const Win32FormLibrary&) = delete;
+
+  std::int32_t TextHeight(const FontSpec& font) override;
+  std::unique_ptr<IForm> CreateForm(const std::string& className, const std::string& caption,
+                                    std::int32_t clientWidth, std::int32_t clientHeight,
+                                    const FontSpec& font) override;
+  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlSpec& spec) override;
+  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlSpec& spec) override;
+  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlSpec& spec) override;
+  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+                                            bool checked) override;
+  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlSpec& spec,
+                                                  const Glyph& glyph, bool flat) override;
+  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlSpec& spec,
+                                               std::span<const std::uint8_t> persistedState,
+                                               IPlayerEvents& sink) override;
+  std::unique_ptr<IOpenDialog> CreateOpenDialog() override;
+  std::u16string ToWide(std::string_view text) override;
+
+ private:
+  HFONT MakeFont(const FontSpec& font);
+
+  Win32Application& app_;
+  HINSTANCE instance_;
+  std::vector<HFONT> fonts_;
+};
+
+}  // namespace deskloop::win32

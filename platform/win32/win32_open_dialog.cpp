@@ -1,0 +1,76 @@
+#include "platform/win32/win32_open_dialog.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/win32_application.h"
+#include "platform/win32/win32_text.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+// "a|b|c|d" in UTF-8 to "a\0b\0c\0d\0\0" in the system code page.
+std::string DialogFilter(const std::string& filter) {
+  std::string out = WideToAcp(Utf8ToWide(filter));
+  for (char& c : out)
+    if (c == '|') c = '\0';
+  out.push_back('\0');
+  out.push_back('\0');
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitSelection(const char* buffer, std::size_t size) {
+  std::vector<std::string> parts;
+  std::size_t pos = 0;
+  while (pos < size && buffer[pos] != '\0') {
+    const std::size_t len = strnlen(buffer + pos, size - pos);
+    parts.emplace_back(buffer + pos, len);
+    pos += len + 1;
+  }
+  if (parts.size() <= 1) return parts;
+  std::vector<std::string> files;
+  std::string dir = parts.front();
+  if (!dir.empty() && dir.back() != '\\') dir.push_back('\\');
+  for (std::size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
+  return files;
+}
+
+OpenDialogResult Win32OpenDialog::Execute(const OpenDialogRequest& request) {
+  OpenDialogResult result;
+  if (request.bufferChars < 2) return result;
+  std::vector<char> names(request.bufferChars, '\0');  // zero-filled, freed on every path
+  const std::size_t initial =
+      std::min<std::size_t>(request.initialFileName.size(), names.size() - 1);
+  std::memcpy(names.data(), request.initialFileName.data(), initial);
+  const std::string filter = DialogFilter(request.filter);
+
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = app_.MainWindow();
+  ofn.lpstrFilter = request.filter.empty() ? nullptr : filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = names.data();
+  ofn.nMaxFile = request.bufferChars;
+  ofn.Flags = OFN_EXPLORER;
+  if (request.allowMultiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
+  if (request.hideReadOnly) ofn.Flags |= OFN_HIDEREADONLY;
+  if (request.enableSizing) ofn.Flags |= OFN_ENABLESIZING;
+
+  if (!GetOpenFileNameA(&ofn)) {
+    result.outcome = CommDlgExtendedError() == FNERR_BUFFERTOOSMALL
+                         ? DialogOutcome::kBufferTooSmall
+                         : DialogOutcome::kCancelled;
+    return result;
+  }
+  result.files = SplitSelection(names.data(), names.size());
+  result.outcome = result.files.empty() ? DialogOutcome::kCancelled : DialogOutcome::kChosen;
+  return result;
+}
+
+}  // namespace deskloop::win32

@@ -1,0 +1,81 @@
+// The Windows Media Player ActiveX control ({6BF52A52-394A-11D3-B153-
+// 00C04F79FAA6}) hosted in the main window.
+//
+// Implements: the control object made when the program builds its form;
+// at the first Handle() the client site, the persisted state
+// (IPersistStreamInit::Load from the 164 bytes, or, where the control
+// refuses, the same values set through its properties), the event
+// connection and the in-place activation that makes the control's window.
+// Operations go through IWMPPlayer4/IWMPCore, IWMPControls and IWMPMedia
+// and return the control's result codes unchanged.
+// Lacks: nothing of the interface. Handle() throws Error when the control
+// is missing or cannot be activated in place.
+#pragma once
+
+#include <ole2.h>
+#include <wmp.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/player_control.h"
+#include "platform/win32/com_ptr.h"
+
+namespace deskloop {
+class IApplication;
+}
+
+namespace deskloop::win32 {
+
+class ControlSite;
+class PlayerEventSink;
+
+extern const CLSID kWindowsMediaPlayerClsid;
+
+class WmpPlayer final : public IPlayerControl {
+ public:
+  WmpPlayer(IApplication& app, HWND parent, const RECT& position,
+            std::vector<std::uint8_t> persistedState, IPlayerEvents& sink);
+  ~WmpPlayer() override;
+  WmpPlayer(const WmpPlayer&) = delete;
+  WmpPlayer& operator=(const WmpPlayer&) = delete;
+
+  HResult PutURL(const char16_t* url) override;
+  HResult GetPlayState(std::int32_t* state) override;
+  HResult Play() override;
+  HResult Pause() override;
+  HResult GetCurrentMedia(std::unique_ptr<IMediaItem>* item) override;
+  std::unique_ptr<IInPlaceObject> QueryInPlaceObject() override;
+  Hwnd Handle() override;
+  void SetVisible(bool visible) override;
+  bool Visible() override;
+  std::string ErrorText(HResult code) override;
+
+  // For the tests: how the persisted state reached the control.
+  bool StateLoadedFromStream() const { return loadedFromStream_; }
+  IOleObject* Object() const { return object_.Get(); }
+
+ private:
+  void Activate();
+  void LoadState();
+  void Deactivate();
+  HRESULT Controls(ComPtr<IWMPControls>& controls);
+
+  IApplication& app_;
+  HWND parent_;
+  RECT position_;
+  std::vector<std::uint8_t> state_;
+  HRESULT created_ = E_FAIL;
+  ComPtr<IOleObject> object_;
+  ComPtr<IWMPCore> core_;
+  ControlSite* site_ = nullptr;
+  PlayerEventSink* events_ = nullptr;
+  ComPtr<IConnectionPoint> connection_;
+  DWORD cookie_ = 0;
+  ComPtr<IOleInPlaceObject> inPlace_;
+  HWND window_ = nullptr;
+  bool stateLoaded_ = false;
+  bool loadedFromStream_ = false;
+};
+
+}  // namespace deskloop::win32
