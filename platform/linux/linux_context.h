@@ -1,0 +1,53 @@
+// What the Linux platform's pieces share: the X display (Qt's own
+// connection, so requests stay ordered with Qt's), the program's windows that
+// take posted messages, the count of posted events not yet handled, and an
+// optional tap through which tests and benchmarks watch the player's events.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/types.h"
+
+class QObject;
+struct _XDisplay;  // Xlib's Display, kept out of headers that meet Qt's
+
+namespace deskloop {
+class IApplication;
+}
+
+namespace deskloop::linux_platform {
+
+// One line per observable event: "url <path>", "play", "pause", "open 13",
+// "state 3", "error", "post 8000", "message 8000", "mpv eof",
+// "mpv restart".
+using EventTap = std::function<void(const std::string&)>;
+
+struct LinuxContext {
+  _XDisplay* display = nullptr;
+  unsigned long root = 0;  // the root window
+  IApplication* application = nullptr;
+
+  // Windows of this program that PostMessageA can reach.
+  std::map<Hwnd, QObject*> messageTargets;
+  // Posted events (messages, player wake-ups) not yet handled; the
+  // application drains until this is 0.
+  std::atomic<int> pendingPosted{0};
+  // Called after SetParent has moved a window, keyed by their owner.
+  std::map<const void*, std::function<void(Hwnd)>> reparentListeners;
+
+  EventTap tap;
+  void Tap(const std::string& line) const {
+    if (tap) tap(line);
+  }
+};
+
+// Queues message for one of the program's windows (qt_form.cpp); false for
+// any other window.
+bool PostToProgramWindow(LinuxContext& context, Hwnd window, std::uint32_t message,
+                         std::uintptr_t wParam, std::intptr_t lParam);
+
+}  // namespace deskloop::linux_platform

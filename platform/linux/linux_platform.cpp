@@ -1,0 +1,62 @@
+#include "platform/linux/linux_platform.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/linux/qt_application.h"
+#include "platform/linux/qt_form_library.h"
+#include "platform/linux/x11_desktop.h"
+#include "platform/linux/x11_util.h"
+#include "platform/linux/x11_windows.h"
+
+namespace deskloop::linux_platform {
+
+namespace {
+// The program reads no command line: Qt gets a made-up one that lives as
+// long as the process.
+int gArgc = 1;
+char gArg0[] = "deskloop";
+char* gArgv[] = {gArg0, nullptr};
+}  // namespace
+
+LinuxPlatform::LinuxPlatform() {
+  // The window system and the desktop are X11's; on Wayland that is XWayland.
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  qt_ = std::make_unique<QApplication>(gArgc, gArgv);
+  QApplication::setApplicationName("deskloop");
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto* x11 = qt_->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->display()) throw std::runtime_error("deskloop needs an X11 display");
+  context_.display = x11->display();
+  context_.root = x11::DefaultRoot(context_.display);
+
+  application_ = std::make_unique<QtApplication>(context_);
+  context_.application = application_.get();
+  windows_ = std::make_unique<X11WindowSystem>(context_);
+  desktop_ = std::make_unique<X11DesktopSettings>(context_);
+  forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
+  platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
+}
+
+LinuxPlatform::~LinuxPlatform() {
+  platform_.reset();
+  forms_.reset();
+  desktop_.reset();
+  windows_.reset();
+  application_.reset();
+  if (context_.display) x11::Sync(context_.display);
+  qt_.reset();
+}
+
+}  // namespace deskloop::linux_platform
+
+namespace deskloop {
+
+std::unique_ptr<NativePlatform> CreateNativePlatform() {
+  return std::make_unique<linux_platform::LinuxPlatform>();
+}
+
+}  // namespace deskloop

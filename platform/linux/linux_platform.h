@@ -1,0 +1,45 @@
+// The native Linux platform: Qt 6 Widgets for the form library and the
+// message loop, libmpv for the player control, Xlib (on Qt's X connection)
+// for the window system and the desktop settings.
+//
+// Implements: every interface of platform/*.h and CreateNativePlatform.
+// Lacks: COM (Initialize has nothing to start), other display servers than
+// X11 (Qt is told to use its xcb platform; Wayland sessions run it through
+// XWayland).
+#pragma once
+
+#include <memory>
+
+#include "platform/native_platform.h"
+#include "platform/linux/linux_context.h"
+
+class QApplication;
+
+namespace deskloop::linux_platform {
+
+class QtApplication;
+class QtFormLibrary;
+class X11WindowSystem;
+class X11DesktopSettings;
+
+class LinuxPlatform final : public NativePlatform {
+ public:
+  LinuxPlatform();
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  Platform& platform() override { return *platform_; }
+  LinuxContext& context() { return context_; }
+
+ private:
+  LinuxContext context_;
+  std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<QtApplication> application_;
+  std::unique_ptr<X11WindowSystem> windows_;
+  std::unique_ptr<X11DesktopSettings> desktop_;
+  std::unique_ptr<QtFormLibrary> forms_;
+  std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace deskloop::linux_platform

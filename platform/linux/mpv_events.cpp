@@ -1,0 +1,162 @@
+// mpv's events mapped onto the control's open and play states.
+#include <cstring>
+#include <string>
+
+#include "platform/linux/mpv_player.h"
+
+namespace deskloop::linux_platform {
+
+namespace {
+constexpr std::int32_t kMediaOpen = 13;
+constexpr std::int32_t kStopped = 1;
+constexpr std::int32_t kPaused = 2;
+constexpr std::int32_t kPlaying = 3;
+constexpr std::int32_t kMediaEnded = 8;
+constexpr std::int32_t kReady = 10;
+
+bool Flag(const mpv_event_property& p) {
+  return p.format == MPV_FORMAT_FLAG && p.data && *static_cast<int*>(p.data) != 0;
+}
+}  // namespace
+
+void MpvPlayer::Drain() {
+  if (!mpv_) return;
+  // Cleared first: an event arriving meanwhile posts a new wake-up.
+  wakeupPosted_.store(false);
+  for (;;) {
+    const mpv_event* e = mpv_wait_event(mpv_, 0);
+    if (e->event_id == MPV_EVENT_NONE) break;
+    Translate(*e);
+  }
+  Deliver();
+}
+
+void MpvPlayer::Translate(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+      startedId_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+      break;
+    case MPV_EVENT_FILE_LOADED:
+      if (!Current()) break;
+      loaded_ = true;
+      TryReportOpen();
+      break;
+    case MPV_EVENT_VIDEO_RECONFIG:
+      if (Current() && loaded_) TryReportOpen();
+      break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+      if (!Current() || !loaded_) break;
+      context_.Tap("mpv restart");
+      restarted_ = true;
+      // A picture that never configured opens without a size.
+      if (!openReported_) {
+        openReported_ = true;
+        queue_.push_back({Notification::kOpenState, kMediaOpen});
+      }
+      UpdatePlayState();
+      break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+      const auto& p = *static_cast<const mpv_event_property*>(event.data);
+      if (std::strcmp(p.name, "pause") == 0) {
+        paused_ = Flag(p);
+      } else if (std::strcmp(p.name, "eof-reached") == 0) {
+        if (!Current() || !loaded_) break;
+        eof_ = Flag(p);
+        if (eof_) context_.Tap("mpv eof");
+        else endReported_ = false;
+      }
+      if (Current() && loaded_) UpdatePlayState();
+      break;
+    }
+    case MPV_EVENT_END_FILE: {
+      const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+      if (!hasMedia_ || end.playlist_entry_id != entryId_) break;
+      loading_ = false;
+      loaded_ = false;
+      if (end.reason == MPV_END_FILE_REASON_ERROR) {
+        queue_.push_back({Notification::kMediaError, 0});
+        queue_.push_back({Notification::kPlayState, kReady});
+        lastPushed_ = kReady;
+      } else if (end.reason == MPV_END_FILE_REASON_EOF && !endReported_) {
+        // Without keep-open (a file mpv cannot keep open) the end comes
+        // here.
+        context_.Tap("mpv eof");
+        endReported_ = true;
+        PushPlayState(kMediaEnded);
+        PushPlayState(kStopped);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void MpvPlayer::TryReportOpen() {
+  if (openReported_) return;
+  std::int64_t vid = 0;
+  const bool hasVideo = mpv_get_property(mpv_, "vid", MPV_FORMAT_INT64, &vid) >= 0 && vid > 0;
+  std::int64_t w = 0, h = 0;
+  const bool sized = mpv_get_property(mpv_, "video-params/w", MPV_FORMAT_INT64, &w) >= 0 &&
+                     mpv_get_property(mpv_, "video-params/h", MPV_FORMAT_INT64, &h) >= 0 &&
+                     w > 0 && h > 0;
+  // A picture opens once mpv knows its size.
+  if (hasVideo && !sized) return;
+  pictureWidth_ = sized ? static_cast<std::int32_t>(w) : 0;
+  pictureHeight_ = sized ? static_cast<std::int32_t>(h) : 0;
+  openReported_ = true;
+  queue_.push_back({Notification::kOpenState, kMediaOpen});
+  UpdatePlayState();
+}
+
+void MpvPlayer::UpdatePlayState() {
+  if (!openReported_) return;
+  if (eof_) {
+    if (endReported_) return;
+    endReported_ = true;
+    PushPlayState(kMediaEnded);
+    PushPlayState(kStopped);
+    return;
+  }
+  // Read now: the observed value may lag behind the program's last call.
+  int paused = paused_ ? 1 : 0;
+  mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+  if (paused) {
+    PushPlayState(everPlayed_ ? kPaused : kReady);
+  } else if (restarted_) {
+    everPlayed_ = true;
+    PushPlayState(kPlaying);
+  }
+}
+
+void MpvPlayer::PushPlayState(std::int32_t state) {
+  if (state == lastPushed_) return;
+  lastPushed_ = state;
+  queue_.push_back({Notification::kPlayState, state});
+}
+
+void MpvPlayer::Deliver() {
+  // One at a time from the front: a handler that dispatches messages (and
+  // so drains again) continues the same queue, in order.
+  while (!queue_.empty()) {
+    const Notification n = queue_.front();
+    queue_.pop_front();
+    switch (n.kind) {
+      case Notification::kOpenState:
+        context_.Tap("open " + std::to_string(n.state));
+        CatchAndShow(app_, [&] { sink_.OnOpenStateChange(n.state); });
+        break;
+      case Notification::kPlayState:
+        playState_ = n.state;
+        context_.Tap("state " + std::to_string(n.state));
+        CatchAndShow(app_, [&] { sink_.OnPlayStateChange(n.state); });
+        break;
+      case Notification::kMediaError:
+        context_.Tap("error");
+        CatchAndShow(app_, [&] { sink_.OnMediaError(); });
+        break;
+    }
+  }
+}
+
+}  // namespace deskloop::linux_platform

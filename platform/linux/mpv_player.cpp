@@ -1,0 +1,268 @@
+#include "platform/linux/mpv_player.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+
+#include <cstdio>
+
+#include "platform/error.h"
+#include "platform/linux/posted_event.h"
+
+namespace deskloop::linux_platform {
+
+std::string ResultText(HResult code) {
+  if (const int e = MpvErrorOf(code)) return std::string("mpv: ") + mpv_error_string(e);
+  if (code == kNoWindow) return "The player has no window yet";
+  char text[32];
+  std::snprintf(text, sizeof text, "Error %08X", static_cast<unsigned>(code));
+  return text;
+}
+
+namespace {
+
+QEvent::Type WakeupType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// Receives the wake-up that mpv's thread posts, on the main thread.
+class Waker final : public QObject {
+ public:
+  explicit Waker(MpvPlayer& player) : player_(player) {}
+  bool event(QEvent* e) override {
+    if (e->type() != WakeupType()) return QObject::event(e);
+    static_cast<CountedEvent*>(e)->Settle();
+    player_.Drain();
+    return true;
+  }
+
+ private:
+  MpvPlayer& player_;
+};
+
+class MpvMedia final : public IMediaItem {
+ public:
+  MpvMedia(std::int32_t w, std::int32_t h) : w_(w), h_(h) {}
+  HResult GetImageSourceWidth(std::int32_t* width) override {
+    *width = w_;
+    return 0;
+  }
+  HResult GetImageSourceHeight(std::int32_t* height) override {
+    *height = h_;
+    return 0;
+  }
+
+ private:
+  std::int32_t w_, h_;
+};
+
+class MpvInPlaceObject final : public IInPlaceObject {
+ public:
+  explicit MpvInPlaceObject(PlayerWindow& window) : window_(window) {}
+  // The clipping rectangle is the position rectangle for this program; X
+  // clips a child to its parent anyway.
+  HResult SetObjectRects(const Rect& position, const Rect&) override {
+    window_.SetRect(position);
+    return 0;
+  }
+
+ private:
+  PlayerWindow& window_;
+};
+
+std::string Utf8(const char16_t* text) {
+  return QString::fromUtf16(text).toUtf8().toStdString();
+}
+
+}  // namespace
+
+MpvPlayer::MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication& app,
+                     Hwnd parent, const Bounds& initial, std::vector<std::uint8_t> persistedState,
+                     IPlayerEvents& sink)
+    : context_(context),
+      windows_(windows),
+      app_(app),
+      parent_(parent),
+      initial_(initial),
+      persistedState_(std::move(persistedState)),
+      sink_(sink) {}
+
+MpvPlayer::~MpvPlayer() {
+  context_.reparentListeners.erase(this);
+  // No wake-up arrives once mpv is gone; one still queued is discarded with
+  // the waker.
+  if (mpv_) mpv_terminate_destroy(mpv_);
+  mpv_ = nullptr;
+  waker_.reset();
+  window_.reset();
+}
+
+void MpvPlayer::Wakeup(void* p) {
+  auto* self = static_cast<MpvPlayer*>(p);
+  if (self->wakeupPosted_.exchange(true)) return;
+  QCoreApplication::postEvent(self->waker_.get(),
+                              new CountedEvent(WakeupType(), self->context_.pendingPosted));
+}
+
+Hwnd MpvPlayer::Handle() {
+  if (window_) return window_->Id();
+  // The persisted state is the control's to take when its window is made.
+  settings_ = DecodePlayerSettings(persistedState_);
+  window_ = std::make_unique<PlayerWindow>(context_, windows_, parent_, initial_);
+  try {
+    CreateMpv();
+  } catch (...) {
+    window_.reset();
+    throw;
+  }
+  context_.reparentListeners[this] = [this](Hwnd h) {
+    if (window_ && h == window_->Id()) window_->Reparented();
+  };
+  if (!settings_.url.empty()) PutURL(settings_.url.c_str());
+  return window_->Id();
+}
+
+void MpvPlayer::CreateMpv() {
+  mpv_handle* m = mpv_create();
+  if (!m) throw Error("The player cannot be created");
+  const auto set = [m](const char* name, const std::string& value) {
+    mpv_set_option_string(m, name, value.c_str());
+  };
+  // Nothing of the user's mpv setup is read, and mpv takes no input.
+  set("config", "no");
+  set("load-scripts", "no");
+  set("osc", "no");
+  set("ytdl", "no");
+  set("load-stats-overlay", "no");
+  set("load-osd-console", "no");
+  set("load-auto-profiles", "no");
+  set("input-default-bindings", "no");
+  set("input-builtin-bindings", "no");
+  set("input-vo-keyboard", "no");
+  set("input-cursor", "no");
+  set("input-terminal", "no");
+  set("cursor-autohide", "no");
+  set("terminal", "no");
+  // Drawing into the player's window with the plain X11 output, which works
+  // on any X server, also without a GPU.
+  set("wid", std::to_string(window_->Id()));
+  set("vo", "x11");
+  set("hwdec", "no");
+  // The control keeps the last picture at the end and stays idle without a
+  // file; the end is reported, not acted on.
+  set("idle", "yes");
+  set("force-window", "no");
+  set("keep-open", "yes");
+  set("keep-open-pause", "no");
+  // The persisted settings.
+  set("keepaspect", settings_.stretchToFit ? "no" : "yes");
+  set("osd-level", settings_.uiMode == u"none" ? "0" : "1");
+  set("volume", std::to_string(settings_.volume));
+  set("mute", settings_.mute ? "yes" : "no");
+  set("speed", std::to_string(settings_.rate > 0 ? settings_.rate : 1.0));
+  if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
+  if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
+  set("pause", settings_.autoStart ? "no" : "yes");
+
+  if (const int e = mpv_initialize(m); e < 0) {
+    mpv_terminate_destroy(m);
+    throw Error(std::string("The player cannot be started: ") + mpv_error_string(e));
+  }
+  mpv_observe_property(m, 1, "pause", MPV_FORMAT_FLAG);
+  mpv_observe_property(m, 2, "eof-reached", MPV_FORMAT_FLAG);
+  mpv_ = m;
+  waker_ = std::make_unique<Waker>(*this);
+  mpv_set_wakeup_callback(mpv_, &MpvPlayer::Wakeup, this);
+}
+
+HResult MpvPlayer::Load() {
+  const char* cmd[] = {"loadfile", url_.c_str(), "replace", nullptr};
+  const int e = mpv_command(mpv_, cmd);
+  if (e < 0) return MpvResult(e);
+  // loadfile has replaced the playlist before it returns: its one entry is
+  // the current item, and events of earlier entries are not ours.
+  std::int64_t id = -1;
+  mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &id);
+  entryId_ = id;
+  loading_ = true;
+  loaded_ = false;
+  openReported_ = false;
+  restarted_ = false;
+  everPlayed_ = false;
+  eof_ = false;
+  endReported_ = false;
+  pictureWidth_ = 0;
+  pictureHeight_ = 0;
+  lastPushed_ = -1;
+  return 0;
+}
+
+HResult MpvPlayer::PutURL(const char16_t* url) {
+  if (!mpv_) return kNoWindow;
+  context_.Tap(std::string("url ") + (url ? Utf8(url) : std::string()));
+  if (!url || !*url) {
+    const char* cmd[] = {"stop", nullptr};
+    const int e = mpv_command(mpv_, cmd);
+    hasMedia_ = false;
+    url_.clear();
+    entryId_ = -1;
+    loading_ = loaded_ = false;
+    pictureWidth_ = pictureHeight_ = 0;
+    return MpvResult(e);
+  }
+  url_ = Utf8(url);
+  hasMedia_ = true;
+  if (const int e = mpv_set_property_string(mpv_, "pause", settings_.autoStart ? "no" : "yes");
+      e < 0)
+    return MpvResult(e);
+  return Load();
+}
+
+HResult MpvPlayer::GetPlayState(std::int32_t* state) {
+  if (!mpv_) return kNoWindow;
+  *state = playState_;
+  return 0;
+}
+
+HResult MpvPlayer::Play() {
+  if (!mpv_) return kNoWindow;
+  context_.Tap("play");
+  if (!hasMedia_) return 0;
+  if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) return MpvResult(e);
+  if (!loading_) return Load();  // failed or closed: open it again
+  if (eof_) {
+    const char* cmd[] = {"seek", "0", "absolute", nullptr};
+    return MpvResult(mpv_command(mpv_, cmd));
+  }
+  return 0;
+}
+
+HResult MpvPlayer::Pause() {
+  if (!mpv_) return kNoWindow;
+  context_.Tap("pause");
+  return MpvResult(mpv_set_property_string(mpv_, "pause", "yes"));
+}
+
+HResult MpvPlayer::GetCurrentMedia(std::unique_ptr<IMediaItem>* item) {
+  if (!mpv_) return kNoWindow;
+  if (hasMedia_)
+    *item = std::make_unique<MpvMedia>(pictureWidth_, pictureHeight_);
+  else
+    item->reset();
+  return 0;
+}
+
+std::unique_ptr<IInPlaceObject> MpvPlayer::QueryInPlaceObject() {
+  Handle();
+  return std::make_unique<MpvInPlaceObject>(*window_);
+}
+
+void MpvPlayer::SetVisible(bool visible) {
+  Handle();
+  window_->SetVisible(visible);
+}
+
+bool MpvPlayer::Visible() { return window_ && window_->Visible(); }
+
+}  // namespace deskloop::linux_platform

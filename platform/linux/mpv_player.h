@@ -1,0 +1,117 @@
+// The player control on libmpv, drawing into its own X window (mpv's "wid")
+// with vo=x11, never loading mpv's configuration files, scripts or input
+// bindings. mpv's events are woken onto the main thread through the Qt loop
+// (a posted event) and mapped onto the control's states:
+//   open state 13   the file is loaded and, for a picture, its size known;
+//   play state 3    playing; 2 paused; 10 ready (opened, not yet played,
+//                   and after a media error);
+//   play state 8    the end of the media, followed by 1 (stopped);
+//   media error     the file cannot be played (then play state 10).
+// The persisted state is applied as mpv properties: autoStart (no start on
+// load), stretchToFit (keepaspect), uiMode "none" (no OSD), volume, mute,
+// rate, playCount, currentPosition and a URL. Without an mpv equivalent and
+// ignored: balance, baseURL, defaultFrame, invokeURLs, the SAMI captions,
+// enabled, the context menu, fullScreen, windowlessVideo and error dialogs.
+//
+// The current media item exists from PutURL until the media is closed
+// (PutURL with nullptr), as the control's does, also when it fails to play;
+// Play on an item that failed or was closed by an end loads it again.
+#pragma once
+
+#include <mpv/client.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/linux/linux_context.h"
+#include "platform/linux/mpv_result.h"
+#include "platform/linux/player_window.h"
+#include "platform/player_control.h"
+#include "platform/shared/player_settings.h"
+
+class QObject;
+
+namespace deskloop::linux_platform {
+
+class MpvPlayer final : public IPlayerControl {
+ public:
+  MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication& app, Hwnd parent,
+            const Bounds& initial, std::vector<std::uint8_t> persistedState, IPlayerEvents& sink);
+  ~MpvPlayer() override;
+
+  HResult PutURL(const char16_t* url) override;
+  HResult GetPlayState(std::int32_t* state) override;
+  HResult Play() override;
+  HResult Pause() override;
+  HResult GetCurrentMedia(std::unique_ptr<IMediaItem>* item) override;
+  std::unique_ptr<IInPlaceObject> QueryInPlaceObject() override;
+  Hwnd Handle() override;
+  void SetVisible(bool visible) override;
+  bool Visible() override;
+  std::string ErrorText(HResult code) override { return ResultText(code); }
+
+  // For tests: the window mpv draws into (0 before Handle), and whether it
+  // shows its picture hidden on the desktop.
+  PlayerWindow* Window() { return window_.get(); }
+
+  // From the posted wake-up: take mpv's events, map and deliver them.
+  void Drain();
+
+ private:
+  struct Notification {
+    enum Kind { kOpenState, kPlayState, kMediaError } kind;
+    std::int32_t state = 0;
+  };
+
+  void CreateMpv();
+  HResult Load();  // loads url_ afresh
+  static void Wakeup(void* self);
+
+  // mpv_events.cpp: the mapping onto the control's states.
+  void Translate(const mpv_event& event);
+  void TryReportOpen();
+  void UpdatePlayState();
+  void PushPlayState(std::int32_t state);
+  void Deliver();
+  bool Current() const { return hasMedia_ && startedId_ == entryId_ && entryId_ >= 0; }
+
+  LinuxContext& context_;
+  IWindowSystem& windows_;
+  IApplication& app_;
+  Hwnd parent_;
+  Bounds initial_;
+  std::vector<std::uint8_t> persistedState_;
+  PlayerSettings settings_;
+  IPlayerEvents& sink_;
+
+  std::unique_ptr<PlayerWindow> window_;
+  mpv_handle* mpv_ = nullptr;
+  std::unique_ptr<QObject> waker_;
+  std::atomic<bool> wakeupPosted_{false};
+  std::deque<Notification> queue_;
+
+  // The current item and what mpv has told about it.
+  bool hasMedia_ = false;
+  std::string url_;
+  std::int64_t entryId_ = -1;    // mpv's playlist entry of the current item
+  std::int64_t startedId_ = -2;  // the entry mpv started last
+  bool loading_ = false;         // loaded or being loaded
+  bool loaded_ = false;
+  bool openReported_ = false;
+  bool restarted_ = false;
+  bool everPlayed_ = false;
+  bool paused_ = true;
+  bool eof_ = false;
+  bool endReported_ = false;
+  std::int32_t pictureWidth_ = 0;
+  std::int32_t pictureHeight_ = 0;
+  std::int32_t lastPushed_ = -1;  // play state last queued
+  std::int32_t playState_ = 0;    // play state last delivered
+};
+
+}  // namespace deskloop::linux_platform

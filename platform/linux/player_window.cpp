@@ -1,0 +1,82 @@
+#include "platform/linux/player_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "desktop/window_lookup.h"
+#include "platform/linux/x11_util.h"
+
+namespace deskloop::linux_platform {
+
+PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsigned long parent,
+                           const Bounds& initial)
+    : context_(context), windows_(windows) {
+  Display* d = context_.display;
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes a{};
+  a.background_pixel = BlackPixel(d, screen);
+  // On the root window no window manager frames or moves it.
+  a.override_redirect = True;
+  empty_ = initial.width <= 0 || initial.height <= 0;
+  window_ = XCreateWindow(d, parent, initial.left, initial.top,
+                          static_cast<unsigned>(std::max(initial.width, 1)),
+                          static_cast<unsigned>(std::max(initial.height, 1)), 0,
+                          CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel | CWOverrideRedirect, &a);
+  x11::SetClassHint(d, window_, "deskloop", "WindowsMediaPlayer1");
+  Apply();
+  // mpv draws from its own connection: the window must exist there.
+  XSync(d, False);
+}
+
+PlayerWindow::~PlayerWindow() {
+  if (window_) {
+    XDestroyWindow(context_.display, window_);
+    XFlush(context_.display);
+  }
+}
+
+void PlayerWindow::SetRect(const Rect& r) {
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  empty_ = w <= 0 || h <= 0 || r.right < r.left || r.bottom < r.top;
+  if (!empty_)
+    XMoveResizeWindow(context_.display, window_, r.left, r.top, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h));
+  Apply();
+}
+
+void PlayerWindow::SetVisible(bool visible) {
+  visible_ = visible;
+  Apply();
+}
+
+void PlayerWindow::Reparented() { Apply(); }
+
+bool PlayerWindow::OnDesktop() {
+  const Hwnd parent = windows_.GetParent(window_);
+  // GetParent answers 0 for the root window, and the lookup answers 0 when
+  // it finds no desktop window: both mean the root.
+  return parent == 0 || parent == FindDesktopWindow(windows_);
+}
+
+void PlayerWindow::Apply() {
+  Display* d = context_.display;
+  hiddenPicture_ = false;
+  if (empty_) {
+    XUnmapWindow(d, window_);
+  } else if (visible_) {
+    XMapWindow(d, window_);
+  } else if (OnDesktop()) {
+    XMapWindow(d, window_);
+    XLowerWindow(d, window_);
+    hiddenPicture_ = true;
+  } else {
+    XUnmapWindow(d, window_);
+  }
+  XFlush(d);
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,105 @@
+#include "platform/linux/qt_form_library.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QString>
+
+#include "platform/linux/mpv_player.h"
+#include "platform/linux/qt_application.h"
+#include "platform/linux/qt_controls.h"
+#include "platform/linux/qt_form.h"
+#include "platform/linux/qt_open_dialog.h"
+
+namespace deskloop::linux_platform {
+
+namespace {
+
+constexpr std::int32_t kShiftJisCharset = 128;
+
+QFontDatabase::WritingSystem WritingSystemOf(std::int32_t charset) {
+  switch (charset) {
+    case kShiftJisCharset: return QFontDatabase::Japanese;
+    case 129: return QFontDatabase::Korean;
+    case 134: return QFontDatabase::SimplifiedChinese;
+    case 136: return QFontDatabase::TraditionalChinese;
+    default: return QFontDatabase::Any;
+  }
+}
+
+QString FamilyFor(const FontSpec& spec) {
+  const QString requested = QString::fromUtf8(spec.name);
+  if (QFontDatabase::hasFamily(requested)) return requested;
+  const QFontDatabase::WritingSystem ws = WritingSystemOf(spec.charset);
+  if (ws == QFontDatabase::Any) return requested;  // fontconfig substitutes
+  const QStringList families = QFontDatabase::families(ws);
+  // A proportional face stands in best for a proportional request.
+  for (const QString& f : families)
+    if (!QFontDatabase::isFixedPitch(f) && !QFontDatabase::isPrivateFamily(f)) return f;
+  return families.isEmpty() ? requested : families.front();
+}
+
+QWidget* WidgetOf(IPanel& panel) { return static_cast<QtPanel&>(panel).Widget(); }
+
+}  // namespace
+
+QFont ResolveFont(const FontSpec& spec) {
+  QFont font(FamilyFor(spec));
+  // A negative height is the character height in pixels; a positive one the
+  // cell height, which Qt does not take: the nearest is the same pixel size.
+  const int pixels = spec.height < 0 ? -spec.height : spec.height;
+  if (pixels > 0) font.setPixelSize(pixels);
+  return font;
+}
+
+std::int32_t QtFormLibrary::TextHeight(const FontSpec& font) {
+  return QFontMetrics(ResolveFont(font)).height();
+}
+
+std::unique_ptr<IForm> QtFormLibrary::CreateForm(const std::string& className,
+                                                 const std::string& caption,
+                                                 std::int32_t clientWidth,
+                                                 std::int32_t clientHeight, const FontSpec& font) {
+  return std::make_unique<QtForm>(context_, app_, className, caption, clientWidth, clientHeight,
+                                  ResolveFont(font));
+}
+
+std::unique_ptr<IPanel> QtFormLibrary::CreatePanel(IForm& form, const ControlSpec& spec) {
+  return std::make_unique<QtPanel>(static_cast<QtForm&>(form).Widget(), spec);
+}
+
+std::unique_ptr<IComboBox> QtFormLibrary::CreateComboBox(IPanel& parent, const ControlSpec& spec) {
+  return std::make_unique<QtComboBox>(app_, WidgetOf(parent), spec);
+}
+
+std::unique_ptr<IButton> QtFormLibrary::CreateButton(IPanel& parent, const ControlSpec& spec) {
+  return std::make_unique<QtButton>(app_, WidgetOf(parent), spec);
+}
+
+std::unique_ptr<ICheckBox> QtFormLibrary::CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+                                                         bool checked) {
+  return std::make_unique<QtCheckBox>(app_, WidgetOf(parent), spec, checked);
+}
+
+std::unique_ptr<ISpeedButton> QtFormLibrary::CreateSpeedButton(IPanel& parent,
+                                                               const ControlSpec& spec,
+                                                               const Glyph& glyph, bool flat) {
+  return std::make_unique<QtSpeedButton>(app_, WidgetOf(parent), spec, glyph, flat);
+}
+
+std::unique_ptr<IPlayerControl> QtFormLibrary::CreatePlayer(
+    IForm& form, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IPlayerEvents& sink) {
+  return std::make_unique<MpvPlayer>(
+      context_, windows_, app_, form.Handle(), spec.bounds,
+      std::vector<std::uint8_t>(persistedState.begin(), persistedState.end()), sink);
+}
+
+std::unique_ptr<IOpenDialog> QtFormLibrary::CreateOpenDialog() {
+  return std::make_unique<QtOpenDialog>();
+}
+
+std::u16string QtFormLibrary::ToWide(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,59 @@
+#include "platform/linux/qt_open_dialog.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QString>
+
+namespace deskloop::linux_platform {
+
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i].trimmed();
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    patterns = patterns.simplified();
+    const QString suffix = QStringLiteral("(") + patterns + QStringLiteral(")");
+    filters << (description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
+  }
+  return filters;
+}
+
+namespace {
+std::size_t Utf16Units(const QString& s) { return static_cast<std::size_t>(s.size()); }
+}  // namespace
+
+std::size_t ExplorerNameBufferNeed(const std::vector<std::string>& files) {
+  if (files.empty()) return 1;
+  if (files.size() == 1) return Utf16Units(QFile::decodeName(files.front().c_str())) + 2;
+  const QFileInfo first(QFile::decodeName(files.front().c_str()));
+  std::size_t need = Utf16Units(first.path()) + 1;
+  for (const auto& f : files) need += Utf16Units(QFileInfo(QFile::decodeName(f.c_str())).fileName()) + 1;
+  return need + 1;
+}
+
+OpenDialogResult QtOpenDialog::Execute(const OpenDialogRequest& request) {
+  QFileDialog dialog;
+  dialog.setObjectName("OpenDialog1");
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.allowMultiSelect ? QFileDialog::ExistingFiles
+                                              : QFileDialog::ExistingFile);
+  const QStringList filters = QtNameFilters(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  dialog.setSizeGripEnabled(request.enableSizing);
+  if (!request.initialFileName.empty())
+    dialog.selectFile(QFile::decodeName(request.initialFileName.c_str()));
+
+  OpenDialogResult result;
+  if (dialog.exec() != QDialog::Accepted) return result;
+  for (const QString& f : dialog.selectedFiles()) result.files.push_back(QFile::encodeName(f).toStdString());
+  if (result.files.empty()) return result;
+  if (ExplorerNameBufferNeed(result.files) > request.bufferChars)
+    return OpenDialogResult{DialogOutcome::kBufferTooSmall, {}};
+  result.outcome = DialogOutcome::kChosen;
+  return result;
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,134 @@
+#include "platform/linux/x11_windows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/x11_util.h"
+
+namespace deskloop::linux_platform {
+
+namespace {
+
+// Children bottom to top, as XQueryTree gives them.
+std::vector<::Window> Children(Display* d, ::Window w) {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int n = 0;
+  std::vector<::Window> out;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return out;
+  out.assign(children, children + n);
+  if (children) XFree(children);
+  return out;
+}
+
+// Topmost first, each followed by its own descendants.
+void Descendants(Display* d, ::Window w, std::vector<::Window>& out) {
+  std::vector<::Window> c = Children(d, w);
+  std::reverse(c.begin(), c.end());
+  for (::Window child : c) {
+    out.push_back(child);
+    Descendants(d, child, out);
+  }
+}
+
+int CopyText(const std::string& text, char* buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+void X11WindowSystem::EnumWindows(const WindowVisitor& visit) {
+  std::vector<::Window> top = Children(context_.display, context_.root);
+  std::reverse(top.begin(), top.end());
+  for (::Window w : top)
+    if (x11::Exists(context_.display, w) && !visit(w)) return;
+}
+
+void X11WindowSystem::EnumChildWindows(Hwnd parent, const WindowVisitor& visit) {
+  if (!x11::Exists(context_.display, parent)) return;
+  std::vector<::Window> all;
+  Descendants(context_.display, parent, all);
+  for (::Window w : all)
+    if (x11::Exists(context_.display, w) && !visit(w)) return;
+}
+
+bool X11WindowSystem::IsWindowVisible(Hwnd window) {
+  if (window == 0) return false;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(context_.display, window, &a)) return false;
+  return a.map_state == IsViewable;
+}
+
+int X11WindowSystem::GetClassNameA(Hwnd window, char* buffer, int maxCount) {
+  std::string name;
+  if (window != 0) {
+    if (auto v = x11::TextProperty(context_.display, window, XA_WM_CLASS)) {
+      // instance, zero, class, zero: the class is the second text.
+      const std::size_t zero = v->find('\0');
+      if (zero != std::string::npos) {
+        name = v->substr(zero + 1);
+        name = name.substr(0, name.find('\0'));
+      }
+    }
+  }
+  const int n = CopyText(name, buffer, maxCount);
+  return name.empty() ? 0 : n;
+}
+
+std::string X11WindowSystem::Caption(Hwnd window) {
+  if (window == 0) return {};
+  Display* d = context_.display;
+  if (auto v = x11::TextProperty(d, window, x11::Intern(d, "_NET_WM_NAME"))) return *v;
+  if (auto v = x11::TextProperty(d, window, XA_WM_NAME)) return *v;
+  return {};
+}
+
+int X11WindowSystem::GetWindowTextLengthA(Hwnd window) {
+  const std::size_t n = Caption(window).size();
+  return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+int X11WindowSystem::GetWindowTextA(Hwnd window, char* buffer, int maxCount) {
+  return CopyText(Caption(window), buffer, maxCount);
+}
+
+Hwnd X11WindowSystem::SetParent(Hwnd child, Hwnd newParent) {
+  Display* d = context_.display;
+  const ::Window parent = newParent == 0 ? context_.root : newParent;
+  if (!x11::Exists(d, child) || !x11::Exists(d, parent)) return 0;
+  // X refuses a parent inside the child, as Windows does.
+  for (::Window p = parent; p != 0; p = x11::ParentOf(d, p))
+    if (p == child) return 0;
+  const Hwnd old = GetParent(child);
+  XWindowAttributes a;
+  XGetWindowAttributes(d, child, &a);
+  XReparentWindow(d, child, parent, a.x, a.y);
+  XSync(d, False);
+  // Copied: a listener may change the set.
+  const auto listeners = context_.reparentListeners;
+  for (const auto& [owner, listener] : listeners) listener(child);
+  return old;
+}
+
+Hwnd X11WindowSystem::GetParent(Hwnd window) {
+  if (window == 0) return 0;
+  const ::Window parent = x11::ParentOf(context_.display, window);
+  return parent == context_.root ? 0 : parent;
+}
+
+bool X11WindowSystem::PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+  return PostToProgramWindow(context_, window, message, wParam, lParam);
+}
+
+}  // namespace deskloop::linux_platform
