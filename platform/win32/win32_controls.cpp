@@ -288,15 +288,21 @@ Win32ComboBox::Win32ComboBox(Win32Application& app, HWND parent, const ControlSp
 
 void Win32ComboBox::FitSelectionHeight(std::int32_t height) {
   // The closed box is as high as its selection field and frame; the field
-  // is set so that the whole box has the height asked for.
-  RECT r{};
-  GetWindowRect(Window(), &r);
+  // is set so that the whole box has the height asked for. What the system
+  // adds to the value set differs between systems (Wine reports the value
+  // set plus 2), so the result is measured and the value corrected.
   const LRESULT field = SendMessageW(Window(), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   if (field == CB_ERR) return;
-  const long frame = (r.bottom - r.top) - static_cast<long>(field);
-  const long want = height - frame;
-  if (want > 0 && want != field)
-    SendMessageW(Window(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), want);
+  long set = static_cast<long>(field);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT r{};
+    GetWindowRect(Window(), &r);
+    const long now = r.bottom - r.top;
+    if (now == height) return;
+    set += height - now;
+    if (set <= 0) return;
+    SendMessageW(Window(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), set);
+  }
 }
 
 void Win32ComboBox::SetBounds(const Bounds& b) {
