@@ -48,6 +48,7 @@ void MpvPlayer::Translate(const mpv_event& event) {
       if (!Current() || !loaded_) break;
       context_.Tap("mpv restart");
       restarted_ = true;
+      TryReportOpen();
       // A picture that never configured opens without a size.
       if (!openReported_) {
         openReported_ = true;
@@ -100,8 +101,10 @@ void MpvPlayer::TryReportOpen() {
   const bool sized = mpv_get_property(mpv_, "video-params/w", MPV_FORMAT_INT64, &w) >= 0 &&
                      mpv_get_property(mpv_, "video-params/h", MPV_FORMAT_INT64, &h) >= 0 &&
                      w > 0 && h > 0;
-  // A picture opens once mpv knows its size.
-  if (hasVideo && !sized) return;
+  // A picture opens once mpv knows its size and has shown its first frame:
+  // before that mpv's video output may still be making its window, and a
+  // placement made meanwhile can leave that window unpainted.
+  if (hasVideo && (!sized || !restarted_)) return;
   pictureWidth_ = sized ? static_cast<std::int32_t>(w) : 0;
   pictureHeight_ = sized ? static_cast<std::int32_t>(h) : 0;
   openReported_ = true;

@@ -1,0 +1,58 @@
+// The Linux platform's pure adapters: the dialog's filter and name buffer,
+// and the encoding of mpv's errors as result codes.
+#include <gtest/gtest.h>
+
+#include <mpv/client.h>
+
+#include <QStringList>
+
+#include "platform/linux/mpv_result.h"
+#include "platform/linux/qt_open_dialog.h"
+
+namespace deskloop::linux_platform {
+namespace {
+
+TEST(LinuxOpenDialog, FiltersAreShownTheWayQtExpects) {
+  struct Case {
+    const char* filter;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"すべて (*.*)|*.*", {"すべて (*.*)"}},
+      {"動画|*.mp4;*.mkv|すべて (*.*)|*.*", {"動画 (*.mp4 *.mkv)", "すべて (*.*)"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.want) << c.filter;
+}
+
+TEST(LinuxOpenDialog, NameBufferNeedIsTheExplorerStyleForm) {
+  // One file: its path, its terminator and the closing one.
+  EXPECT_EQ(ExplorerNameBufferNeed({"/v/a.mp4"}), 8u + 2u);
+  // Several: the folder once, then each name, each terminated, then one more.
+  EXPECT_EQ(ExplorerNameBufferNeed({"/v/a.mp4", "/v/bb.mp4"}), (2u + 1) + (5 + 1) + (6 + 1) + 1);
+  // UTF-16 units, not bytes: "動画" is two units, six bytes.
+  EXPECT_EQ(ExplorerNameBufferNeed({"/v/動画.mp4"}), 9u + 2u);
+  // The program's buffer of 65519 units and a choice just past it.
+  const std::string longName = "/v/" + std::string(65515, 'x');
+  EXPECT_EQ(ExplorerNameBufferNeed({longName}), 65520u);
+}
+
+TEST(LinuxPlayerResults, MpvErrorsAreNegativeCodesWithMpvsText) {
+  for (int e : {MPV_ERROR_NOMEM, MPV_ERROR_LOADING_FAILED, MPV_ERROR_UNKNOWN_FORMAT,
+                MPV_ERROR_PROPERTY_NOT_FOUND, MPV_ERROR_GENERIC}) {
+    const HResult hr = MpvResult(e);
+    EXPECT_LT(hr, 0);
+    EXPECT_EQ(MpvErrorOf(hr), e);
+    EXPECT_EQ(ResultText(hr), std::string("mpv: ") + mpv_error_string(e));
+  }
+  EXPECT_EQ(static_cast<std::uint32_t>(MpvResult(MPV_ERROR_PROPERTY_NOT_FOUND)), 0x8004A008u);
+  EXPECT_EQ(MpvResult(0), 0);
+  EXPECT_EQ(MpvResult(5), 0);
+  // Codes of other origins are not taken for mpv's.
+  EXPECT_EQ(MpvErrorOf(static_cast<HResult>(0x80004005u)), 0);
+  EXPECT_EQ(ResultText(static_cast<HResult>(0x80004005u)), "Error 80004005");
+  EXPECT_EQ(ResultText(kNoWindow), "The player has no window yet");
+}
+
+}  // namespace
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Linux program and its tests (preset linux), makes the test
+# clips with ffmpeg, and runs the tests under Xvfb. Exits non-zero on any
+# failure.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+cmake --preset linux -DDESKLOOP_LINUX_TESTS=ON >/dev/null
+cmake --build --preset linux
+
+clips=build/linux/test-clips
+mkdir -p "$clips"
+make_clip() {  # name, ffmpeg input and codec arguments
+  local name=$1
+  shift
+  [[ -s $clips/$name ]] && return 0
+  timeout 120 ffmpeg -v error -nostdin -y "$@" "$clips/part-$name"
+  mv "$clips/part-$name" "$clips/$name"
+}
+h264=(-pix_fmt yuv420p -c:v libx264)
+make_clip red-320x240.mp4 -f lavfi -i color=c=red:s=320x240:r=25:d=1 "${h264[@]}"
+make_clip blue-240x180.mp4 -f lavfi -i color=c=blue:s=240x180:r=25:d=1 "${h264[@]}"
+make_clip green-640x480.mp4 -f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 "${h264[@]}"
+make_clip tone.wav -f lavfi -i sine=f=440:d=1
+
+export DESKLOOP_TEST_CLIPS=$PWD/$clips
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+# One X server for the whole run; the tests take turns with its root window.
+timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  ctest --test-dir build/linux/tests/linux --output-on-failure --timeout 120

@@ -1,0 +1,115 @@
+#include "tests/linux/x_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace deskloop::linux_tests {
+
+namespace {
+Atom A(Display* d, const char* n) { return XInternAtom(d, n, False); }
+
+unsigned long Pixel(Display* d, std::uint32_t c) {
+  XColor x{};
+  x.red = static_cast<unsigned short>((c & 0xFF) * 257);
+  x.green = static_cast<unsigned short>(((c >> 8) & 0xFF) * 257);
+  x.blue = static_cast<unsigned short>(((c >> 16) & 0xFF) * 257);
+  XAllocColor(d, DefaultColormap(d, DefaultScreen(d)), &x);
+  return x.pixel;
+}
+}  // namespace
+
+unsigned long Root(Display* d) { return DefaultRootWindow(d); }
+void Sync(Display* d) { XSync(d, False); }
+
+void SetWorkArea(Display* d, int x, int y, int w, int h) {
+  long area[4] = {x, y, w, h};
+  long desktop = 0;
+  XChangeProperty(d, Root(d), A(d, "_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&desktop), 1);
+  XChangeProperty(d, Root(d), A(d, "_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(area), 4);
+  XSync(d, False);
+}
+
+void ClearWorkArea(Display* d) {
+  XDeleteProperty(d, Root(d), A(d, "_NET_CURRENT_DESKTOP"));
+  XDeleteProperty(d, Root(d), A(d, "_NET_WORKAREA"));
+  XSync(d, False);
+}
+
+unsigned long SetRootPixmap(Display* d, bool xrootpmap, bool esetroot) {
+  const int screen = DefaultScreen(d);
+  const Pixmap p = XCreatePixmap(d, Root(d), 64, 64, static_cast<unsigned>(DefaultDepth(d, screen)));
+  GC gc = XCreateGC(d, p, 0, nullptr);
+  const std::uint32_t colours[4] = {0x0000C0FF, 0x00804020, 0x00FFFFFF, 0x00208040};
+  for (int i = 0; i < 4; ++i) {
+    XSetForeground(d, gc, Pixel(d, colours[i]));
+    XFillRectangle(d, p, gc, (i % 2) * 32, (i / 2) * 32, 32, 32);
+  }
+  XFreeGC(d, gc);
+  XDeleteProperty(d, Root(d), A(d, "_XROOTPMAP_ID"));
+  XDeleteProperty(d, Root(d), A(d, "ESETROOT_PMAP_ID"));
+  if (xrootpmap)
+    XChangeProperty(d, Root(d), A(d, "_XROOTPMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&p), 1);
+  if (esetroot)
+    XChangeProperty(d, Root(d), A(d, "ESETROOT_PMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&p), 1);
+  XSetWindowBackgroundPixmap(d, Root(d), p);
+  XClearWindow(d, Root(d));
+  XSync(d, False);
+  return p;
+}
+
+void SetRootColour(Display* d, std::uint32_t colour) {
+  XDeleteProperty(d, Root(d), A(d, "_XROOTPMAP_ID"));
+  XDeleteProperty(d, Root(d), A(d, "ESETROOT_PMAP_ID"));
+  XSetWindowBackground(d, Root(d), Pixel(d, colour));
+  XClearWindow(d, Root(d));
+  XSync(d, False);
+}
+
+std::optional<unsigned long> RootPixmapProperty(Display* d, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<unsigned long> out;
+  if (XGetWindowProperty(d, Root(d), A(d, name), 0, 1, False, XA_PIXMAP, &type, &format, &n,
+                         &after, &data) == Success &&
+      type == XA_PIXMAP && n == 1)
+    out = *reinterpret_cast<unsigned long*>(data);
+  if (data) XFree(data);
+  return out;
+}
+
+Geometry GeometryOf(Display* d, unsigned long window) {
+  Geometry g;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, window, &a)) return g;
+  g.x = a.x;
+  g.y = a.y;
+  g.width = static_cast<unsigned>(a.width);
+  g.height = static_cast<unsigned>(a.height);
+  g.mapped = a.map_state != IsUnmapped;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, window, &root, &parent, &children, &n)) g.parent = parent;
+  if (children) XFree(children);
+  return g;
+}
+
+std::string ClassOf(Display* d, unsigned long window) {
+  XClassHint hint{};
+  std::string out;
+  if (XGetClassHint(d, window, &hint)) {
+    out = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  return out;
+}
+
+}  // namespace deskloop::linux_tests

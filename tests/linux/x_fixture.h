@@ -1,0 +1,32 @@
+// Setting the root window up and reading X state back, for the tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+namespace deskloop::linux_tests {
+
+struct Geometry {
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+  unsigned long parent = 0;
+  bool mapped = false;
+};
+
+void SetWorkArea(_XDisplay* d, int x, int y, int w, int h);
+void ClearWorkArea(_XDisplay* d);
+// A patterned pixmap shown as the root's background and published in the
+// named properties (either may be skipped). Returns its id.
+unsigned long SetRootPixmap(_XDisplay* d, bool xrootpmap, bool esetroot);
+// A solid background colour (0x00BBGGRR) and no published pixmap.
+void SetRootColour(_XDisplay* d, std::uint32_t colour);
+std::optional<unsigned long> RootPixmapProperty(_XDisplay* d, const char* name);
+Geometry GeometryOf(_XDisplay* d, unsigned long window);
+std::string ClassOf(_XDisplay* d, unsigned long window);
+unsigned long Root(_XDisplay* d);
+void Sync(_XDisplay* d);
+
+}  // namespace deskloop::linux_tests
