@@ -1,1 +1,241 @@
-int main(){return 0;}
+// Drives the real deskloop.exe from a second process, as a user would:
+//   deskloop_e2e_driver.exe <deskloop.exe> <folder holding clip1.avi and 動画.avi>
+// It inspects the main window from outside, presses "追加", fills in the
+// real open dialog, adds both clips, checks the list, opens the dialog
+// again to see the first name offered, cancels, and closes the window.
+// Error boxes of the program (Wine's control lacks parts) are read and
+// closed by the watcher. Every wait has a deadline.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/win32/harness.h"
+#include "tests/win32/support.h"
+
+using namespace testing_win32;
+
+namespace {
+
+std::wstring exePath, folder;
+PROCESS_INFORMATION process{};
+HWND form = nullptr;
+char wallpaperBefore[MAX_PATH + 1] = {};
+DWORD colourBefore = 0;
+
+bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!pred()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+struct Search {
+  DWORD pid;
+  const wchar_t* className;
+  HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND w, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == s->pid && IsWindowVisible(w) && ClassOf(w) == s->className) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND TopLevelOf(const wchar_t* className) {
+  Search s{process.dwProcessId, className, nullptr};
+  EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The open dialog: a visible #32770 of the program with a file-name box.
+HWND OpenDialog() {
+  HWND d = TopLevelOf(L"#32770");
+  if (d && (GetDlgItem(d, 0x47C) || GetDlgItem(d, 0x480))) return d;
+  return nullptr;
+}
+
+HWND NameBox(HWND dialog) {
+  if (HWND combo = GetDlgItem(dialog, 0x47C)) {
+    if (HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr)) return edit;
+    return combo;
+  }
+  return GetDlgItem(dialog, 0x480);
+}
+
+std::wstring Text(HWND w) {
+  wchar_t buf[2048] = {};
+  SendMessageW(w, WM_GETTEXT, 2047, reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+  std::vector<HWND> out;
+  EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+HWND ChildWithCaption(const wchar_t* caption) {
+  for (HWND w : Descendants(form))
+    if (Text(w) == caption) return w;
+  return nullptr;
+}
+
+HWND Combo() {
+  for (HWND w : Descendants(form))
+    if (lstrcmpiW(ClassOf(w).c_str(), L"ComboBox") == 0) return w;
+  return nullptr;
+}
+
+std::string Acp(const std::wstring& w) {
+  char buf[4096] = {};
+  WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, buf, sizeof buf - 1, nullptr, nullptr);
+  return buf;
+}
+
+std::vector<std::string> ListEntries() {
+  std::vector<std::string> out;
+  HWND combo = Combo();
+  // Read as UTF-16: Wine hands the A form of CB_GETLBTEXT to another
+  // process wrongly.
+  const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t buf[4096] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    out.push_back(Acp(buf));
+  }
+  return out;
+}
+
+void PressOk(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK))); }
+
+}  // namespace
+
+TEST(TheProgramOpensItsWindowWithThePartsOfItsForm) {
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, wallpaperBefore, 0);
+  colourBefore = GetSysColor(COLOR_BACKGROUND);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"\"" + exePath + L"\"";
+  REQUIRE(CreateProcessW(exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &si, &process));
+  StartBoxWatcher(process.dwProcessId, L"deskloop");
+  REQUIRE(WaitFor([] { return (form = TopLevelOf(L"TForm1")) != nullptr; }, 30000));
+  CHECK_EQ(Text(form), std::wstring(L"Form1"));
+  HWND add = ChildWithCaption(L"追加");
+  HWND clear = ChildWithCaption(L"クリア");
+  HWND box = ChildWithCaption(L"壁紙ビデオ");
+  REQUIRE(add && clear && box);
+  CHECK_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), LRESULT{BST_CHECKED});
+  REQUIRE(Combo());
+  CHECK_EQ(SendMessageW(Combo(), CB_GETCOUNT, 0, 0), LRESULT{0});
+
+  // The player's window lies between the two strips.
+  std::vector<WindowInfo> top = DirectChildren(form);
+  const WindowInfo *strip1 = nullptr, *strip2 = nullptr, *player = nullptr;
+  for (const auto& w : top) {
+    if (w.className == L"TPanel") (w.rect.top == 0 ? strip1 : strip2) = &w;
+    else player = &w;
+  }
+  REQUIRE(strip1 && strip2 && player);
+  RECT client;
+  GetClientRect(form, &client);
+  CHECK_EQ(player->rect.top, strip1->rect.bottom);
+  CHECK_EQ(player->rect.bottom, strip2->rect.top);
+  CHECK_EQ(player->rect.left, 0L);
+  CHECK_EQ(player->rect.right, client.right);
+  CHECK(IsWindowVisible(player->window));
+  std::printf("  player window class: %s\n", Narrow(player->className).c_str());
+}
+
+TEST(AddFillsTheListThroughTheRealOpenDialog) {
+  REQUIRE(form);
+  PostMessageW(ChildWithCaption(L"追加"), BM_CLICK, 0, 0);
+  HWND dialog = nullptr;
+  REQUIRE(WaitFor([&] { return (dialog = OpenDialog()) != nullptr; }, 20000));
+  CHECK_EQ(GetWindow(dialog, GW_OWNER), form);
+  HWND name = NameBox(dialog);
+  REQUIRE(name);
+  // Into the folder first, then both names at once.
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  PressOk(dialog);
+  Sleep(1000);
+  REQUIRE(IsWindow(dialog));
+  // The filter, made for the dialog from "すべて (*.*)|*.*".
+  HWND types = GetDlgItem(dialog, 0x470);
+  REQUIRE(types);
+  wchar_t type[64] = {};
+  SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(type));
+  CHECK_EQ(std::wstring(type), std::wstring(L"すべて (*.*)"));
+  CHECK_EQ(SendMessageW(types, CB_GETCOUNT, 0, 0), LRESULT{1});
+  const std::wstring both = L"\"clip1.avi\" \"動画.avi\"";
+  SendMessageW(NameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(both.c_str()));
+  PressOk(dialog);
+  CHECK(WaitFor([&] { return !IsWindow(dialog); }, 20000));
+
+  std::wstring dir = folder;
+  if (dir.back() != L'\\') dir += L'\\';
+  std::vector<std::string> want{Acp(dir + L"clip1.avi"), Acp(dir + L"動画.avi")};
+  CHECK(WaitFor([&] { return ListEntries().size() == 2; }, 10000));
+  CHECK_EQ(ListEntries(), want);
+  // The first new entry is selected and given to the player.
+  CHECK_EQ(SendMessageW(Combo(), CB_GETCURSEL, 0, 0), LRESULT{0});
+  Sleep(1500);  // the player opens it; its events run meanwhile
+  for (const auto& b : TakeBoxes()) std::printf("  box: %s\n", Narrow(b.text).c_str());
+}
+
+TEST(TheNextAddStartsWithTheFirstNameChosenAndCancelAddsNothing) {
+  REQUIRE(form);
+  PostMessageW(ChildWithCaption(L"追加"), BM_CLICK, 0, 0);
+  HWND dialog = nullptr;
+  REQUIRE(WaitFor([&] { return (dialog = OpenDialog()) != nullptr; }, 20000));
+  const std::wstring offered = Text(NameBox(dialog));
+  std::printf("  name box: %s\n", Narrow(offered).c_str());
+  CHECK(offered.size() >= 9 && offered.substr(offered.size() - 9) == L"clip1.avi");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  CHECK(WaitFor([&] { return !IsWindow(dialog); }, 20000));
+  Sleep(300);
+  CHECK_EQ(ListEntries().size(), std::size_t{2});
+}
+
+TEST(ClosingEndsTheProgramAndLeavesTheDesktopAsItWas) {
+  REQUIRE(form);
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  CHECK_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD{WAIT_OBJECT_0});
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CHECK_EQ(code, DWORD{0});
+  char wallpaper[MAX_PATH + 1] = {};
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, wallpaper, 0);
+  CHECK_EQ(std::string(wallpaper), std::string(wallpaperBefore));
+  CHECK_EQ(GetSysColor(COLOR_BACKGROUND), colourBefore);
+  for (const auto& b : TakeBoxes()) std::printf("  box: %s\n", Narrow(b.text).c_str());
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::printf("usage: deskloop_e2e_driver <deskloop.exe> <folder>\n");
+    return 2;
+  }
+  exePath = argv[1];
+  folder = argv[2];
+  const int rc = harness::RunAll(nullptr);
+  if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+    TerminateProcess(process.hProcess, 3);
+  return rc;
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace harness {
@@ -39,6 +40,11 @@ std::string Show(const T& v) {
       if (c < 0x80) o << static_cast<char>(c);
       else o << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
     }
+  } else if constexpr (requires { v.begin(); v.end(); typename T::value_type; } &&
+                       !std::is_same_v<T, std::string>) {
+    o << "{";
+    for (const auto& e : v) o << " " << Show(e);
+    o << " }";
   } else if constexpr (requires { o << v; }) {
     o << v;
   } else {

@@ -62,8 +62,8 @@ HRESULT Invoke(IDispatch& sink, DISPID id, VARIANT* args, UINT count) {
 }
 
 std::wstring ClipPath() {
-  const char* clip = std::getenv("DESKLOOP_TEST_CLIP");
-  return clip ? Widen(clip) : std::wstring();
+  const wchar_t* clip = _wgetenv(L"DESKLOOP_TEST_CLIP");
+  return clip ? std::wstring(clip) : std::wstring();
 }
 
 // A shown main window of the real library with Wine's control in it.
@@ -313,7 +313,8 @@ TEST(ProgramCarriesOnWhereWinesControlFallsShort) {
   program.Start();
   TForm1& form = *program.Form();
   TakeBoxes();
-  REQUIRE(form.ComboBox1->Append(Narrow(clip)));
+  // A playlist entry is in the system code page, as the dialog gives it.
+  REQUIRE(form.ComboBox1->Append(win32::WideToAcp(clip)));
   form.ComboBox1->SetItemIndex(0);
   PostMessageA(reinterpret_cast<HWND>(form.Handle()), kWmApp, 0, 0);
 

@@ -32,6 +32,8 @@ namespace {
 
 std::mutex boxesLock;
 std::vector<CapturedBox> boxes;
+DWORD watchedPid = 0;
+std::wstring watchedCaption;
 
 std::wstring TextOf(HWND w) {
   wchar_t buf[1024] = {};
@@ -43,8 +45,9 @@ BOOL CALLBACK VisitTop(HWND w, LPARAM param) {
   auto* seen = reinterpret_cast<std::set<HWND>*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
+  if (pid != watchedPid || !IsWindowVisible(w)) return TRUE;
   if (ClassOf(w) != L"#32770" || seen->count(w)) return TRUE;
+  if (!watchedCaption.empty() && TextOf(w) != watchedCaption) return TRUE;
   // A message box: its text is the static 0xFFFF, its icon an SS_ICON static.
   HWND text = GetDlgItem(w, 0xFFFF);
   if (!text) return TRUE;
@@ -73,10 +76,12 @@ DWORD WINAPI WatchBoxes(void*) {
 
 }  // namespace
 
-void StartBoxWatcher() {
+void StartBoxWatcher(DWORD pid, const wchar_t* caption) {
   static bool started = false;
   if (started) return;
   started = true;
+  watchedPid = pid ? pid : GetCurrentProcessId();
+  watchedCaption = caption ? caption : L"";
   CloseHandle(CreateThread(nullptr, 0, WatchBoxes, nullptr, 0, nullptr));
 }
 

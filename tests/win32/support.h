@@ -30,8 +30,9 @@ struct CapturedBox {
 };
 
 // Runs for the whole test process on its own thread: every message box of
-// this process is read and closed within a few tens of milliseconds.
-void StartBoxWatcher();
+// process pid (0: this one) is read and closed within a few tens of
+// milliseconds; with a caption, only boxes with that caption.
+void StartBoxWatcher(DWORD pid = 0, const wchar_t* caption = nullptr);
 std::vector<CapturedBox> TakeBoxes();
 
 struct WindowInfo {

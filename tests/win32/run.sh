@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds both Windows presets (i686, the product; x86_64, run here), checks
+# what `file` says of them and that they import Windows' own DLLs only, then
+# runs the platform's tests and the end-to-end test under wine64 and Xvfb
+# in a throwaway prefix, with a Japanese system locale (code page 932).
+# Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+failed=0
+note_failure() { echo "FAILED: $*"; failed=$((failed + 1)); }
+
+echo "--- building win32-i686"
+{ cmake --preset win32-i686 >/dev/null && cmake --build --preset win32-i686; } ||
+  { echo "FAILED: win32-i686 build"; exit 1; }
+echo "--- building win64 with the Wine tests"
+{ cmake --preset win64 -DDESKLOOP_WIN32_TESTS=ON >/dev/null && cmake --build --preset win64; } ||
+  { echo "FAILED: win64 build"; exit 1; }
+
+echo "--- executables"
+check_pe() {
+  local exe=$1 want=$2
+  local what
+  what=$(file -b "$exe")
+  echo "$exe: $what"
+  [[ $what == "$want"* ]] || note_failure "$exe is not a $want"
+  # Windows' own DLLs only: the C and C++ runtimes are linked in.
+  local allowed='^(kernel32|user32|gdi32|ole32|oleaut32|comdlg32|comctl32|msvcrt|advapi32|shell32)\.dll$'
+  local dll
+  while read -r dll; do
+    echo "  imports $dll"
+    [[ ${dll,,} =~ $allowed ]] || note_failure "$exe imports $dll"
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+}
+check_pe build/win32-i686/deskloop.exe "PE32 executable (GUI) Intel 80386"
+check_pe build/win64/deskloop.exe "PE32+ executable (GUI) x86-64"
+
+echo "--- Wine tests"
+work=$(mktemp -d /tmp/deskloop-wine.XXXXXX)
+trap 'WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash tests/win32/wine-tests.sh "$work" || note_failure "Wine tests"
+
+if ((failed)); then
+  echo "Windows builds and Wine tests: $failed failure(s)"
+  exit 1
+fi
+echo "Windows builds and Wine tests: all passed"
