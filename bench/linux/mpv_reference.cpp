@@ -1,0 +1,86 @@
+// mpv alone through libmpv, with the video output and the settings the
+// program's player uses, in a window of its own: the reference the program
+// is measured against.
+#include <mpv/client.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "bench/linux/bench.h"
+
+namespace deskloop::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+mpv_handle* Start(int width, int height) {
+  mpv_handle* m = mpv_create();
+  if (!m) throw std::runtime_error("mpv_create failed");
+  const auto set = [m](const char* k, const std::string& v) { mpv_set_option_string(m, k, v.c_str()); };
+  set("config", "no");
+  set("load-scripts", "no");
+  set("osc", "no");
+  set("input-default-bindings", "no");
+  set("input-vo-keyboard", "no");
+  set("terminal", "no");
+  set("vo", "x11");
+  set("hwdec", "no");
+  set("keepaspect", "no");
+  set("osd-level", "0");
+  set("force-window", "yes");
+  set("geometry", std::to_string(width) + "x" + std::to_string(height) + "+0+0");
+  if (mpv_initialize(m) < 0) throw std::runtime_error("mpv_initialize failed");
+  return m;
+}
+
+void Load(mpv_handle* m, const std::string& file, const char* how) {
+  const char* cmd[] = {"loadfile", file.c_str(), how, nullptr};
+  mpv_command(m, cmd);
+}
+
+}  // namespace
+
+std::vector<double> MpvPlaylistGaps(const std::string& a, const std::string& b, int handovers) {
+  mpv_handle* m = Start(402, 226);
+  mpv_set_property_string(m, "loop-playlist", "inf");
+  Load(m, a, "replace");
+  Load(m, b, "append");
+  std::vector<double> gaps;
+  bool ended = false;
+  Clock::time_point end;
+  const auto deadline = Clock::now() + std::chrono::seconds(10 + 5 * handovers);
+  while (static_cast<int>(gaps.size()) < handovers && Clock::now() < deadline) {
+    const mpv_event* e = mpv_wait_event(m, 1.0);
+    if (e->event_id == MPV_EVENT_END_FILE &&
+        static_cast<const mpv_event_end_file*>(e->data)->reason == MPV_END_FILE_REASON_EOF) {
+      ended = true;
+      end = Clock::now();
+    } else if (e->event_id == MPV_EVENT_PLAYBACK_RESTART && ended) {
+      gaps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - end).count());
+      ended = false;
+    }
+  }
+  mpv_terminate_destroy(m);
+  return gaps;
+}
+
+Usage MpvPlay(const std::string& clip, double seconds, int width, int height) {
+  const Usage start = ProcessUsage();
+  mpv_handle* m = Start(width, height);
+  mpv_set_property_string(m, "loop-file", "inf");
+  Load(m, clip, "replace");
+  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+  while (Clock::now() < deadline) mpv_wait_event(m, 0.1);
+  mpv_terminate_destroy(m);
+  const Usage end = ProcessUsage();
+  Usage r;
+  r.cpuSeconds = end.cpuSeconds - start.cpuSeconds;
+  r.peakKiB = end.peakKiB;
+  r.width = width;
+  r.height = height;
+  return r;
+}
+
+}  // namespace deskloop::bench
