@@ -32,6 +32,7 @@ class Session {
   ~Session();
 
   linux_platform::LinuxContext& Context() { return platform_->context(); }
+  Platform& Plat() { return platform_->platform(); }
   TForm1& Form() { return *program_->Form(); }
   QWidget* Window();
   template <class W>

@@ -101,6 +101,22 @@ Geometry GeometryOf(Display* d, unsigned long window) {
   return g;
 }
 
+unsigned long MakeWindow(Display* d, unsigned long parent, const char* className,
+                         const char* caption, bool mapped) {
+  const Window w = XCreateSimpleWindow(d, parent, 0, 0, 640, 480, 0, 0, 0);
+  XClassHint hint{const_cast<char*>("test"), const_cast<char*>(className)};
+  XSetClassHint(d, w, &hint);
+  if (*caption) XStoreName(d, w, caption);
+  if (mapped) XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
+
+void DestroyWindow(Display* d, unsigned long window) {
+  XDestroyWindow(d, window);
+  XSync(d, False);
+}
+
 std::string ClassOf(Display* d, unsigned long window) {
   XClassHint hint{};
   std::string out;

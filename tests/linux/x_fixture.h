@@ -27,6 +27,10 @@ std::optional<unsigned long> RootPixmapProperty(_XDisplay* d, const char* name);
 Geometry GeometryOf(_XDisplay* d, unsigned long window);
 std::string ClassOf(_XDisplay* d, unsigned long window);
 unsigned long Root(_XDisplay* d);
+// A window with WM_CLASS class and WM_NAME caption (none when empty).
+unsigned long MakeWindow(_XDisplay* d, unsigned long parent, const char* className,
+                         const char* caption, bool mapped);
+void DestroyWindow(_XDisplay* d, unsigned long window);
 void Sync(_XDisplay* d);
 
 }  // namespace deskloop::linux_tests
