@@ -72,9 +72,15 @@ bool X11DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
   char* end = nullptr;
   const unsigned long id = std::strtoul(path, &end, 0);
   if (errno != 0 || end == path || *end != '\0' || id == 0 || !IsPixmap(d, id)) return false;
-  const bool known = removed_.xroot == id || removed_.esetroot == id;
-  if (!known || removed_.xroot == id) Publish(d, root, kXrootPmap, id);
-  if (!known || removed_.esetroot == id) Publish(d, root, kEsetrootPmap, id);
+  // The wallpaper that the empty text took away comes back exactly as it
+  // was published; any other is published in both properties.
+  if (removed_.xroot == id || removed_.esetroot == id) {
+    if (removed_.xroot) Publish(d, root, kXrootPmap, *removed_.xroot);
+    if (removed_.esetroot) Publish(d, root, kEsetrootPmap, *removed_.esetroot);
+  } else {
+    Publish(d, root, kXrootPmap, id);
+    Publish(d, root, kEsetrootPmap, id);
+  }
   XSetWindowBackgroundPixmap(d, root, id);
   XClearWindow(d, root);
   XSync(d, False);

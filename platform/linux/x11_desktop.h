@@ -3,8 +3,8 @@
 // Implements: the wallpaper as the root pixmap that _XROOTPMAP_ID (else
 // ESETROOT_PMAP_ID) publishes, its id as text ("0x..."), empty when none;
 // setting the empty text removes both properties and shows the colour,
-// setting an id publishes it again (in exactly the properties it was removed
-// from, else in both) and shows it. The colour is the root's background
+// setting the id that was removed puts both properties back as they were,
+// any other id is published in both; the id becomes the root's background. The colour is the root's background
 // colour: the one last set is kept; before any is set it is read from what
 // the root shows, through a 1x1 window whose background is its parent's.
 // The colour shows while no wallpaper is published. The work area is

@@ -101,6 +101,7 @@ struct RootSetup {
   const char* name;
   bool pixmap, xrootpmap, esetroot;
   std::uint32_t colour;
+  bool otherEsetroot = false;  // ESETROOT_PMAP_ID names another pixmap
 };
 
 void PrintTo(const RootSetup& setup, std::ostream* os) { *os << setup.name; }
@@ -116,7 +117,8 @@ TEST_P(LinuxRestore, CloseRestoresTheRootExactly) {
     ClearWorkArea(d);
     if (setup.pixmap)
       SetRootPixmap(d, setup.xrootpmap, setup.esetroot);
-    else
+    if (setup.otherEsetroot) PublishOtherEsetroot(d);
+    if (!setup.pixmap)
       SetRootColour(d, setup.colour);
     xroot = RootPixmapProperty(d, "_XROOTPMAP_ID");
     eset = RootPixmapProperty(d, "ESETROOT_PMAP_ID");
@@ -144,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     RootBackgrounds, LinuxRestore,
     testing::Values(RootSetup{"PixmapInBothProperties", true, true, true, 0},
                     RootSetup{"PixmapInXrootpmapOnly", true, true, false, 0},
+                    RootSetup{"PropertiesNamingDifferentPixmaps", true, true, false, 0, true},
                     RootSetup{"SolidColour", false, false, false, 0x00A56E3A}),
     [](const testing::TestParamInfo<RootSetup>& info) { return std::string(info.param.name); });
 

@@ -62,6 +62,14 @@ unsigned long SetRootPixmap(Display* d, bool xrootpmap, bool esetroot) {
   return p;
 }
 
+unsigned long PublishOtherEsetroot(Display* d) {
+  const Pixmap p = XCreatePixmap(d, Root(d), 8, 8, static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))));
+  XChangeProperty(d, Root(d), A(d, "ESETROOT_PMAP_ID"), XA_PIXMAP, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&p), 1);
+  XSync(d, False);
+  return p;
+}
+
 void SetRootColour(Display* d, std::uint32_t colour) {
   XDeleteProperty(d, Root(d), A(d, "_XROOTPMAP_ID"));
   XDeleteProperty(d, Root(d), A(d, "ESETROOT_PMAP_ID"));

@@ -21,6 +21,9 @@ void ClearWorkArea(_XDisplay* d);
 // A patterned pixmap shown as the root's background and published in the
 // named properties (either may be skipped). Returns its id.
 unsigned long SetRootPixmap(_XDisplay* d, bool xrootpmap, bool esetroot);
+// Another pixmap published in ESETROOT_PMAP_ID only, as a second setter
+// might leave it.
+unsigned long PublishOtherEsetroot(_XDisplay* d);
 // A solid background colour (0x00BBGGRR) and no published pixmap.
 void SetRootColour(_XDisplay* d, std::uint32_t colour);
 std::optional<unsigned long> RootPixmapProperty(_XDisplay* d, const char* name);
