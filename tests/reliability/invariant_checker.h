@@ -36,6 +36,8 @@ class InvariantChecker {
     sim::SimPlatform& s = runner_.sim();
     userWallpaper_ = Held(s.desktop.wallpaper);
     userColor_ = s.desktop.desktopColor;
+    modelWallpaper_ = s.desktop.wallpaper;
+    modelColor_ = s.desktop.desktopColor;
   }
 
   // Call before the command runs: notes what it does to the model.
@@ -113,17 +115,24 @@ class InvariantChecker {
         textHeight_ = static_cast<std::int32_t>(c.numbers[0]);
         break;
       case Op::kWallpaper:
-      case Op::kDesktopColor:
+      case Op::kDesktopColor: {
+        const bool wallpaper = c.op == Op::kWallpaper;
+        const auto colour = wallpaper ? 0u : static_cast<std::uint32_t>(c.numbers[0]);
+        if (wallpaper)
+          modelWallpaper_ = c.texts[0];
+        else
+          modelColor_ = colour;
         if (blankedBefore_) {
           // A change behind the program's back while blanked is not adopted.
           outsideChange_ = true;
-        } else if (c.op == Op::kWallpaper) {
+        } else if (wallpaper) {
           // The user's own change; a queued command may blank right after it.
           userWallpaper_ = Held(c.texts[0]);
         } else {
-          userColor_ = static_cast<std::uint32_t>(c.numbers[0]);
+          userColor_ = colour;
         }
         break;
+      }
       case Op::kFail: {
         const auto code = static_cast<std::uint32_t>(c.numbers[0]);
         injected_.insert("OLE error " + sim::Hex8(code));
@@ -181,8 +190,10 @@ class InvariantChecker {
       } else if (l.rfind("set wallpaper", 0) == 0) {
         Check(l != "set wallpaper (null)", "a null wallpaper path was passed");
         pendingWallpaper_ = l.substr(14);
+        if (pendingWallpaper_.size() >= 2) modelWallpaper_ = pendingWallpaper_.substr(1, pendingWallpaper_.size() - 2);
         havePendingWallpaper_ = true;
       } else if (l.rfind("set desktopcolor ", 0) == 0) {
+        modelColor_ = static_cast<std::uint32_t>(std::stoul(l.substr(17), nullptr, 16));
         DesktopWrite(l.substr(17));
       }
     }
@@ -305,7 +316,17 @@ class InvariantChecker {
   }
 
   void CheckStateLine() {
-    std::istringstream in(runner_.StateLine());
+    // The desktop part holds free text: compare it whole, and split only the
+    // window part into key=value words.
+    const std::string line = runner_.StateLine();
+    const std::size_t cut = line.find(" wallpaper=");
+    Check(cut != std::string::npos, "the state line has no wallpaper");
+    if (cut == std::string::npos) return;
+    const std::string desktop = line.substr(cut);
+    Check(desktop == " wallpaper=" + sim::Quoted(modelWallpaper_) +
+                         " desktopcolor=" + sim::Hex8(modelColor_),
+          "state" + desktop.substr(0, 300) + " disagrees with the trace");
+    std::istringstream in(line.substr(0, cut));
     std::string word;
     in >> word;
     Check(word == "state", "the state line does not start with state");
@@ -355,6 +376,8 @@ class InvariantChecker {
   bool everBlanked_ = false;
   bool outsideChange_ = false;
   std::string pendingWallpaper_;
+  std::string modelWallpaper_;           // what the trace and setup say the
+  std::uint32_t modelColor_ = 0;         // desktop shows now
   bool havePendingWallpaper_ = false;
 
   std::int32_t textHeight_ = 12;
