@@ -20,14 +20,15 @@ Hwnd SimWindowSystem::Create(const std::string& name, Hwnd parent, const std::st
   const Hwnd h = next_;
   next_ += 4;
   windows_[h] = Window{name, parent, className, caption, visible, {}};
+  byName_.emplace(name, h);  // the first window of a name is the one found
   ChildList(parent).push_back(h);
   return h;
 }
 
 std::optional<Hwnd> SimWindowSystem::Find(const std::string& name) const {
-  for (const auto& [h, w] : windows_)
-    if (w.name == name) return h;
-  return std::nullopt;
+  const auto it = byName_.find(name);
+  if (it == byName_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string SimWindowSystem::NameOf(Hwnd window) const {
@@ -79,9 +80,19 @@ bool SimWindowSystem::IsAncestor(Hwnd maybeAncestor, Hwnd window) const {
 }
 
 void SimWindowSystem::Descendants(Hwnd parent, std::vector<Hwnd>& out) const {
-  for (Hwnd c : windows_.at(parent).children) {
+  // Depth-first, each window before its children, on a stack of its own:
+  // recursion overflowed the thread's stack on a tree 100000 windows deep.
+  std::vector<std::pair<Hwnd, std::size_t>> stack{{parent, 0}};
+  while (!stack.empty()) {
+    const std::vector<Hwnd>& children = windows_.at(stack.back().first).children;
+    std::size_t& next = stack.back().second;
+    if (next == children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Hwnd c = children[next++];
     out.push_back(c);
-    Descendants(c, out);
+    stack.emplace_back(c, 0);
   }
 }
 

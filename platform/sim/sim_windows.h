@@ -67,6 +67,9 @@ class SimWindowSystem : public IWindowSystem {
   Trace& trace_;
   Hwnd next_ = 0x100;
   std::map<Hwnd, Window> windows_;
+  // Scenarios name every window they create; looking each name up in
+  // windows_ made a scenario of n windows take n * n steps.
+  std::map<std::string, Hwnd> byName_;
   std::vector<Hwnd> topLevel_;
   std::map<Hwnd, std::function<void(std::uint32_t)>> targets_;
   std::deque<QueuedMessage> queue_;
