@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/linux/qt_application.h"
@@ -16,15 +15,16 @@ namespace deskloop::linux_platform {
 
 namespace {
 // The program reads no command line: Qt gets a made-up one that lives as
-// long as the process.
-int gArgc = 1;
+// long as the process. It names Qt's X11 platform: the window system and
+// the desktop are X11's (XWayland on a Wayland session).
+int gArgc = 3;
 char gArg0[] = "deskloop";
-char* gArgv[] = {gArg0, nullptr};
+char gArg1[] = "-platform";
+char gArg2[] = "xcb";
+char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
-  // The window system and the desktop are X11's; on Wayland that is XWayland.
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
   qt_ = std::make_unique<QApplication>(gArgc, gArgv);
   QApplication::setApplicationName("deskloop");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -4,8 +4,8 @@
 //
 // Implements: every interface of platform/*.h and CreateNativePlatform.
 // Lacks: COM (Initialize has nothing to start), other display servers than
-// X11 (Qt is told to use its xcb platform; Wayland sessions run it through
-// XWayland).
+// X11 (Qt's made-up command line names its xcb platform; Wayland sessions
+// run it through XWayland).
 #pragma once
 
 #include <memory>

@@ -55,8 +55,13 @@ Session::Session(const std::function<void(Session&)>& prepare) {
   // An error box would wait for a user: it is answered at once and its
   // text kept.
   auto* answer = new QTimer(qApp);
-  QObject::connect(answer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  QObject::connect(answer, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    boxes_.push_back(box->windowTitle().toStdString() + "|" + std::to_string(box->icon()) + "|" +
+                     std::to_string(box->standardButtons().toInt()) + "|" +
+                     box->text().toStdString());
+    box->accept();
   });
   answer->start(50);
   if (prepare) prepare(*this);

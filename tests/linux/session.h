@@ -53,6 +53,9 @@ class Session {
   const std::vector<std::string>& Events() const { return events_; }
   std::size_t CountEvent(const std::string& line) const;
   std::vector<std::string> ErrorBoxes() const;
+  // Every message box answered: "title|icon|buttons|text", icon and
+  // buttons as Qt's numbers.
+  const std::vector<std::string>& BoxesAnswered() const { return boxes_; }
 
   // The root window as the screen shows it.
   QImage Screenshot();
@@ -62,6 +65,7 @@ class Session {
   std::unique_ptr<linux_platform::LinuxPlatform> platform_;
   std::unique_ptr<Program> program_;
   std::vector<std::string> events_;
+  std::vector<std::string> boxes_;
   bool closed_ = false;
 };
 

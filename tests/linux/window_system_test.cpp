@@ -6,9 +6,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include "desktop/window_lookup.h"
+#include "platform/error.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -133,6 +137,23 @@ TEST(LinuxForms, RequestedFontFallsBackToAJapaneseFont) {
   EXPECT_GE(textHeight, 12);
   // The program scales its layout by that height.
   EXPECT_EQ(s.Form().ClientWidth(), (371 * textHeight + 6) / 12);
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
+
+namespace deskloop::linux_tests {
+namespace {
+
+TEST(LinuxApplication, AnErrorIsShownInACriticalBoxTitledWithTheApplication) {
+  Session s;
+  bool after = false;
+  CatchAndShow(s.Plat().application, [] { throw Error("Integer overflow"); });
+  after = true;
+  EXPECT_TRUE(after) << "the program goes on";
+  const std::string want = "deskloop|" + std::to_string(QMessageBox::Critical) + "|" +
+                           std::to_string(static_cast<int>(QMessageBox::Ok)) + "|Integer overflow";
+  EXPECT_EQ(s.BoxesAnswered(), std::vector<std::string>{want});
 }
 
 }  // namespace
