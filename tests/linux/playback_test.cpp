@@ -2,6 +2,9 @@
 // picture size is read, and a file that cannot be played is retried once.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -121,6 +124,69 @@ TEST(LinuxPlayback, MainWindowCarriesClassCaptionAndLayout) {
             s.Form().ClientHeight() - s.Form().Panel1->Height() - s.Form().Panel2->Height());
   EXPECT_TRUE(s.Form().CheckBox1->Checked());
   EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), -1);
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
+
+namespace deskloop::linux_tests {
+namespace {
+
+std::string Green3s() {
+  return Clip("green-640x480.mp4",
+              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
+}
+
+TEST(LinuxPlayback, PlayPauseButtonPausesAndResumes) {
+  Session s;
+  s.ClickCheckBox();
+  auto* button = s.Control<QToolButton>("SpeedButton1");
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(s.CountEvent("play") + s.CountEvent("pause"), 0u) << "nothing is open yet";
+
+  s.AddFiles({Green3s()});
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
+  button->click();
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 2") >= 1; }, seconds(5)));
+  EXPECT_EQ(s.Form().WindowsMediaPlayer1->PlayState(), 2);
+  s.Pump(milliseconds(300));
+  EXPECT_EQ(s.CountEvent("state 8"), 0u) << "paused, the clip does not run on";
+  button->click();
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 2; }, seconds(5)));
+  EXPECT_TRUE(InOrder(s.Events(), {"state 3", "pause", "state 2", "play", "state 3"}));
+  EXPECT_TRUE(s.ErrorBoxes().empty());
+}
+
+TEST(LinuxPlayback, ChoosingAnEntryPlaysIt) {
+  Session s;
+  s.ClickCheckBox();
+  s.AddFiles({Green3s(), Red320()});
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
+  auto* box = s.Control<QComboBox>("ComboBox1");
+  box->setCurrentIndex(1);
+  emit box->activated(1);  // as the user's choice arrives
+  EXPECT_TRUE(InOrder(s.Events(), {"url " + Green3s(), "url " + Red320(), "play"}));
+  ASSERT_TRUE(s.WaitFor([&] { return s.Form().VideoWidth() == 320; }, seconds(15)));
+  EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), 1);
+}
+
+TEST(LinuxPlayback, ClearingTheListLetsTheItemEndThenPlaysNothing) {
+  Session s;
+  s.ClickCheckBox();
+  s.AddFiles({Red320()});
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
+  s.Control<QPushButton>("Button2")->click();
+  EXPECT_EQ(s.Form().ComboBox1->Count(), 0);
+  EXPECT_EQ(s.CountEvent("state 8"), 0u) << "the item plays on";
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("message 8000") >= 1; }, seconds(15)));
+  s.Pump(milliseconds(500));
+  // The end selects nothing in the empty list; the message sets the empty
+  // url (the media is closed) and play finds nothing to play.
+  EXPECT_TRUE(InOrder(s.Events(), {"state 8", "state 1", "post 8000", "message 8000", "url ", "play"}));
+  EXPECT_EQ(s.CountEvent("open 13"), 1u);
+  EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), -1);
+  EXPECT_TRUE(s.ErrorBoxes().empty());
 }
 
 }  // namespace
