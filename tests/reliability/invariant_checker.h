@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -326,11 +325,16 @@ class InvariantChecker {
     Check(desktop == " wallpaper=" + sim::Quoted(modelWallpaper_) +
                          " desktopcolor=" + sim::Hex8(modelColor_),
           "state" + desktop.substr(0, 300) + " disagrees with the trace");
-    std::istringstream in(line.substr(0, cut));
-    std::string word;
-    in >> word;
-    Check(word == "state", "the state line does not start with state");
-    while (in >> word) {
+    // Words are split at spaces only, as the scenario language splits them:
+    // a window name may hold any other byte.
+    std::vector<std::string> words;
+    for (std::size_t at = 0, end; at <= cut; at = end + 1) {
+      end = line.find(' ', at);
+      if (end == std::string::npos || end > cut) end = cut;
+      words.push_back(line.substr(at, end - at));
+    }
+    Check(!words.empty() && words.front() == "state", "the state line does not start with state");
+    for (const std::string& word : words) {
       const auto eq = word.find('=');
       if (eq == std::string::npos) continue;
       const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
