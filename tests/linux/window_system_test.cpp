@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -154,6 +155,27 @@ TEST(LinuxApplication, AnErrorIsShownInACriticalBoxTitledWithTheApplication) {
   const std::string want = "deskloop|" + std::to_string(QMessageBox::Critical) + "|" +
                            std::to_string(static_cast<int>(QMessageBox::Ok)) + "|Integer overflow";
   EXPECT_EQ(s.BoxesAnswered(), std::vector<std::string>{want});
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
+
+namespace deskloop::linux_tests {
+namespace {
+
+TEST(LinuxApplication, ClosingTheWindowHidesItRunsTheDestroyHandlerAndEndsRun) {
+  Session s;
+  bool destroyed = false, hiddenFirst = false, controlsThere = false;
+  s.Form().Window().SetOnDestroy([&] {
+    destroyed = true;
+    hiddenFirst = !s.Window()->isVisible();
+    controlsThere = s.Control<QPushButton>("Button1") != nullptr;
+  });
+  QTimer::singleShot(200, [&] { s.Window()->close(); });
+  s.Plat().application.Run();  // returns once the window is gone
+  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(hiddenFirst);
+  EXPECT_TRUE(controlsThere);
 }
 
 }  // namespace
