@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/types.h"
@@ -36,6 +37,9 @@ struct LinuxContext {
   // Posted events (messages, player wake-ups) not yet handled; the
   // application drains until this is 0.
   std::atomic<int> pendingPosted{0};
+  // Windows that are hidden although X shows them (the player's picture
+  // on the desktop): IsWindowVisible answers false for them and below.
+  std::set<Hwnd> hiddenShown;
   // Called after SetParent has moved a window, keyed by their owner.
   std::map<const void*, std::function<void(Hwnd)>> reparentListeners;
 

@@ -32,6 +32,7 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
 }
 
 PlayerWindow::~PlayerWindow() {
+  context_.hiddenShown.erase(window_);
   if (window_) {
     XDestroyWindow(context_.display, window_);
     XFlush(context_.display);
@@ -76,6 +77,10 @@ void PlayerWindow::Apply() {
   } else {
     XUnmapWindow(d, window_);
   }
+  if (hiddenPicture_)
+    context_.hiddenShown.insert(window_);
+  else
+    context_.hiddenShown.erase(window_);
   XFlush(d);
 }
 

@@ -65,8 +65,11 @@ void X11WindowSystem::EnumChildWindows(Hwnd parent, const WindowVisitor& visit) 
 bool X11WindowSystem::IsWindowVisible(Hwnd window) {
   if (window == 0) return false;
   XWindowAttributes a;
-  if (!XGetWindowAttributes(context_.display, window, &a)) return false;
-  return a.map_state == IsViewable;
+  if (!XGetWindowAttributes(context_.display, window, &a) || a.map_state != IsViewable)
+    return false;
+  for (Hwnd w = window; w != 0 && w != context_.root; w = x11::ParentOf(context_.display, w))
+    if (context_.hiddenShown.count(w)) return false;
+  return true;
 }
 
 int X11WindowSystem::GetClassNameA(Hwnd window, char* buffer, int maxCount) {

@@ -2,7 +2,8 @@
 //
 // Implements: top-level windows as the root window's children (topmost
 // first, as EnumWindows lists them), descendants depth-first, visibility as
-// the map state (viewable: mapped with all ancestors), the class as WM_CLASS's
+// the map state (viewable: mapped with all ancestors; the player's picture
+// kept on the desktop while hidden reads hidden), the class as WM_CLASS's
 // class part, the caption as _NET_WM_NAME or else WM_NAME, SetParent as
 // XReparentWindow keeping the position (a new parent of 0 is the root
 // window), GetParent answering 0 for the root, and PostMessageA for the

@@ -52,6 +52,7 @@ TEST(LinuxDesktop, VideoGoesOntoTheRootWindowAndComesBack) {
   EXPECT_EQ(g.height, 984u);
   EXPECT_FALSE(s.Form().WindowsMediaPlayer1->Visible());
   EXPECT_TRUE(g.mapped) << "hidden on the desktop, the picture stays on screen";
+  EXPECT_FALSE(s.Plat().windows.IsWindowVisible(s.PlayerWindow())) << "yet it reads hidden";
   EXPECT_TRUE(s.Form().DesktopChanged());
   EXPECT_FALSE(RootPixmapProperty(d, "_XROOTPMAP_ID"));
   EXPECT_FALSE(RootPixmapProperty(d, "ESETROOT_PMAP_ID"));
@@ -75,6 +76,7 @@ TEST(LinuxDesktop, VideoGoesOntoTheRootWindowAndComesBack) {
   EXPECT_EQ(back.parent, s.Form().Handle());
   EXPECT_TRUE(back.mapped);
   EXPECT_TRUE(s.Form().WindowsMediaPlayer1->Visible());
+  EXPECT_TRUE(s.Plat().windows.IsWindowVisible(s.PlayerWindow()));
   EXPECT_EQ(back.y, s.Form().Panel1->Height());
   EXPECT_EQ(static_cast<int>(back.width), s.Form().ClientWidth());
   EXPECT_EQ(s.Form().ClientHeight(),
