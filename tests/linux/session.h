@@ -19,8 +19,8 @@
 
 namespace deskloop::linux_tests {
 
-// A clip made by ffmpeg on first use; lavfi is ffmpeg's input and codec
-// arguments.
+// A clip made by ffmpeg on first use from arguments (its input and codec
+// options), in $DESKLOOP_TEST_CLIPS (tests/linux/run.sh makes them there).
 std::string Clip(const std::string& name, const std::string& arguments);
 // A file that no player can play.
 std::string BrokenFile();
