@@ -4,10 +4,15 @@
 
 #include <mpv/client.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 
 #include "platform/linux/mpv_result.h"
 #include "platform/linux/qt_open_dialog.h"
+#include "tests/linux/session.h"
 
 namespace deskloop::linux_platform {
 namespace {
@@ -56,3 +61,30 @@ TEST(LinuxPlayerResults, MpvErrorsAreNegativeCodesWithMpvsText) {
 
 }  // namespace
 }  // namespace deskloop::linux_platform
+
+namespace deskloop::linux_tests {
+namespace {
+
+TEST(LinuxOpenDialog, TheDialogShowsTheFilterTakesSeveralFilesAndACancelAddsNothing) {
+  Session s;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    chooser.stop();
+    filters = dialog->nameFilters();
+    mode = dialog->fileMode();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  chooser.start(20);
+  s.Control<QPushButton>("Button1")->click();
+  EXPECT_EQ(filters, QStringList{QStringLiteral("すべて (*.*)")});
+  EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+  EXPECT_EQ(s.Form().ComboBox1->Count(), 0);
+  EXPECT_EQ(s.CountEvent("play"), 0u);
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
