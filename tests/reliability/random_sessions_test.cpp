@@ -58,6 +58,18 @@ bool RunSeed(std::uint64_t seed, std::uint64_t& steps, std::uint64_t& checks, Fa
     ok = run(line);
   }
   checks += driver.checker().checks();
+  // What the sessions led to, for the figures.
+  auto& counts = SessionGenerator::Counts();
+  for (const std::string& e : driver.runner().sim().app.ErrorsShown())
+    ++counts["shown: " + (e.rfind("OLE error ", 0) == 0 ? std::string("OLE error XXXXXXXX") : e)];
+  // The checker holds the desktop writes to alternating blanks and restores.
+  std::uint64_t writes = 0;
+  for (const std::string& l : driver.runner().sim().trace.Lines()) {
+    writes += l.rfind("set desktopcolor ", 0) == 0;
+    if (l.rfind("setparent player ", 0) == 0) ++counts["result: player re-parented"];
+  }
+  counts["result: desktop blanked"] += (writes + 1) / 2;
+  counts["result: desktop restored"] += writes / 2;
   return ok;
 }
 
