@@ -133,8 +133,14 @@ class InvariantChecker {
         break;
       }
       case Op::kFail: {
+        // The URL and the play state fail on any code but success, the
+        // controls and the current item only on a negative one; each
+        // failure is shown once at most.
         const auto code = static_cast<std::uint32_t>(c.numbers[0]);
-        injected_.insert("OLE error " + sim::Hex8(code));
+        const bool statusOnly =
+            c.target == scenario::PlayerOpName::kUrl || c.target == scenario::PlayerOpName::kPlayState;
+        if (statusOnly ? code != 0 : static_cast<std::int32_t>(code) < 0)
+          injected_.insert("OLE error " + sim::Hex8(code));
         break;
       }
       case Op::kStart:
@@ -238,9 +244,11 @@ class InvariantChecker {
     const auto& errors = runner_.sim().app.ErrorsShown();
     for (; errorsSeen_ < errors.size(); ++errorsSeen_) {
       const std::string& e = errors[errorsSeen_];
+      const auto failure = injected_.find(e);
       const bool documented = e == "Integer overflow" || e == "Range check error" ||
-                              e == "行を挿入できません" || injected_.count(e) != 0;
-      Check(documented, "an undocumented error was shown: \"" + e + "\"");
+                              e == "行を挿入できません" || failure != injected_.end();
+      Check(documented, "an error was shown that is not documented or not injected: \"" + e + "\"");
+      if (failure != injected_.end()) injected_.erase(failure);
     }
   }
 
@@ -368,7 +376,7 @@ class InvariantChecker {
   std::vector<std::string> violations_;
   std::size_t seen_ = 0;
   std::size_t errorsSeen_ = 0;
-  std::set<std::string> injected_;
+  std::multiset<std::string> injected_;  // failures not yet shown
 
   std::string userWallpaper_;
   std::uint32_t userColor_ = 0;
