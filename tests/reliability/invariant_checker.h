@@ -77,6 +77,7 @@ class InvariantChecker {
       if (!runner_.closed()) {
         CheckPlayerParent();
         CheckStateLine();
+        CheckEntries();
       }
     }
     // Outside the blanked state the desktop shows the user's values, which
@@ -185,9 +186,13 @@ class InvariantChecker {
         visible_ = l.back() == '1';
       } else if (l.rfind("append ", 0) == 0) {
         ++items_;
+        entries_.push_back(l.substr(8, l.size() - 9));
+        listChanged_ = true;
       } else if (l == "clearlist") {
         items_ = 0;
         index_ = -1;
+        entries_.clear();
+        listChanged_ = true;
       } else if (l.rfind("itemindex ", 0) == 0) {
         index_ = std::stoi(l.substr(10));
       } else if (l.rfind("clientheight ", 0) == 0) {
@@ -322,6 +327,15 @@ class InvariantChecker {
     Check(parent == 0 ? top : below, "the player's window is not below its parent");
   }
 
+  // Nothing leaves the list but by a clear: the box holds every text
+  // appended since, byte for byte.
+  void CheckEntries() {
+    if (!listChanged_) return;
+    listChanged_ = false;
+    const auto* box = runner_.sim().forms.comboBox;
+    Check(box && box->Items() == entries_, "the list does not hold the entries appended");
+  }
+
   void CheckStateLine() {
     // The desktop part holds free text: compare it whole, and split only the
     // window part into key=value words.
@@ -397,6 +411,8 @@ class InvariantChecker {
   bool visible_ = false;
   bool checked_ = false;
   std::int32_t items_ = 0;
+  std::vector<std::string> entries_;  // appended since the last clear
+  bool listChanged_ = false;
   std::int32_t index_ = -1;
   std::int32_t clientW_ = 0, clientH_ = 0;
   bool resized_ = false;
