@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ class InvariantChecker {
     // Queued commands run at the program's next dispatch: inside this
     // command's placement of the player, or in the loop after it. A close
     // ends the loop and they never run.
+    queuedNow_ = c.op == Op::kQueue;
     dispatches_ = runner_.started() && !runner_.closed() && c.op != Op::kQueue &&
                   c.op != Op::kShow && c.op != Op::kMark && c.op != Op::kClose;
     if (dispatches_ || c.op == Op::kClose) {
@@ -70,6 +72,7 @@ class InvariantChecker {
       Check(s.windows.Queue().empty(), "messages left in the queue after the command");
     Check(s.app.ProcessMessagesDepth() == 0, "message dispatch did not return");
 
+    if (queuedNow_ && !s.windows.Queue().empty()) CountWhereItRuns(s.windows.Queue().back());
     ScanTrace();
     CheckErrors();
     if (runner_.started() && !closedBefore_) {
@@ -90,9 +93,21 @@ class InvariantChecker {
   }
 
   std::uint64_t checks() const { return checks_; }
+  // Queued commands that ran right after the player's rectangles were set:
+  // inside SetPlayerBounds, which dispatches then.
+  std::uint64_t queuedInsidePlacement() const { return *insidePlacement_; }
   bool everBlanked() const { return everBlanked_; }
 
  private:
+  void CountWhereItRuns(sim::QueuedMessage& m) {
+    m.action = [action = std::move(m.action), count = insidePlacement_,
+                &trace = runner_.sim().trace] {
+      const auto& lines = trace.Lines();
+      if (!lines.empty() && lines.back().rfind("rects ", 0) == 0) ++*count;
+      action();
+    };
+  }
+
   static std::string Held(const std::string& path) {
     return path.size() > kWallpaperLimit ? path.substr(0, kWallpaperLimit) : path;
   }
@@ -398,6 +413,9 @@ class InvariantChecker {
   bool blankedBefore_ = false;
   bool closedBefore_ = false;
   bool dispatches_ = false;
+  bool queuedNow_ = false;
+  // Shared with the queued actions, which may outlive the checker.
+  std::shared_ptr<std::uint64_t> insidePlacement_ = std::make_shared<std::uint64_t>(0);
   std::vector<scenario::Command> queued_;  // waiting for the next dispatch
   bool everBlanked_ = false;
   bool outsideChange_ = false;

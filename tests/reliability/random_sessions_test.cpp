@@ -60,6 +60,8 @@ bool RunSeed(std::uint64_t seed, std::uint64_t& steps, std::uint64_t& checks, Fa
   checks += driver.checker().checks();
   // What the sessions led to, for the figures.
   auto& counts = SessionGenerator::Counts();
+  counts["result: queued command run inside SetPlayerBounds"] +=
+      driver.checker().queuedInsidePlacement();
   for (const std::string& e : driver.runner().sim().app.ErrorsShown())
     ++counts["shown: " + (e.rfind("OLE error ", 0) == 0 ? std::string("OLE error XXXXXXXX") : e)];
   // The checker holds the desktop writes to alternating blanks and restores.
