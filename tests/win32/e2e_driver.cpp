@@ -1,5 +1,6 @@
 // Drives the real deskloop.exe from a second process, as a user would:
 //   deskloop_e2e_driver.exe <deskloop.exe> <folder holding clip1.avi and 動画.avi>
+//       [--hold-ms N]
 // It inspects the main window from outside, presses "追加", fills in the
 // real open dialog, adds both clips, checks the list, opens the dialog
 // again to see the first name offered, cancels, and closes the window.
@@ -19,6 +20,7 @@ using namespace testing_win32;
 namespace {
 
 std::wstring exePath, folder;
+DWORD holdMs = 0;  // --hold-ms: time left for a screenshot before the close
 PROCESS_INFORMATION process{};
 HWND form = nullptr;
 char wallpaperBefore[MAX_PATH + 1] = {};
@@ -215,6 +217,12 @@ TEST(TheNextAddStartsWithTheFirstNameChosenAndCancelAddsNothing) {
 
 TEST(ClosingEndsTheProgramAndLeavesTheDesktopAsItWas) {
   REQUIRE(form);
+  if (holdMs) {
+    SendMessageW(Combo(), CB_SETCURSEL, 1, 0);
+    std::printf("holding\n");
+    std::fflush(stdout);
+    Sleep(holdMs);
+  }
   PostMessageW(form, WM_CLOSE, 0, 0);
   CHECK_EQ(WaitForSingleObject(process.hProcess, 30000), DWORD{WAIT_OBJECT_0});
   DWORD code = 1;
@@ -234,6 +242,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   exePath = argv[1];
   folder = argv[2];
+  if (argc > 4 && std::wstring(argv[3]) == L"--hold-ms") holdMs = wcstoul(argv[4], nullptr, 10);
   const int rc = harness::RunAll(nullptr);
   if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
     TerminateProcess(process.hProcess, 3);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows program and starts it under Wine on the user's
+# display. WINEPREFIX is honoured; by default a prefix of its own is used.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [[ -z ${DISPLAY:-} ]]; then
+  echo "run-windows.sh: no display (DISPLAY is not set); deskloop needs one to show its window." >&2
+  exit 1
+fi
+
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target deskloop
+
+export WINEPREFIX=${WINEPREFIX:-$HOME/.local/share/deskloop/wine}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$WINEPREFIX"
+wine=/usr/lib/wine/wine64
+[[ -x $wine ]] || wine=wine64
+command -v "$wine" >/dev/null || wine=wine
+exec "$wine" build/win64/deskloop.exe
