@@ -60,9 +60,10 @@ class WmpInPlaceObject final : public IInPlaceObject {
 }  // namespace
 
 WmpPlayer::WmpPlayer(IApplication& app, HWND parent, const RECT& position,
-                     std::vector<std::uint8_t> persistedState, IPlayerEvents& sink)
+                     std::vector<std::uint8_t> persistedState, IPlayerEvents& sink,
+                     const CLSID& clsid)
     : app_(app), parent_(parent), position_(position), state_(std::move(persistedState)) {
-  created_ = CoCreateInstance(kWindowsMediaPlayerClsid, nullptr, CLSCTX_INPROC_SERVER,
+  created_ = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IOleObject, object_.PutVoid());
   if (SUCCEEDED(created_) && object_) {
     // Wine's control answers IWMPCore but not IDispatch.

@@ -34,8 +34,10 @@ extern const CLSID kWindowsMediaPlayerClsid;
 
 class WmpPlayer final : public IPlayerControl {
  public:
+  // clsid: the control's class; another one only in tests.
   WmpPlayer(IApplication& app, HWND parent, const RECT& position,
-            std::vector<std::uint8_t> persistedState, IPlayerEvents& sink);
+            std::vector<std::uint8_t> persistedState, IPlayerEvents& sink,
+            const CLSID& clsid = kWindowsMediaPlayerClsid);
   ~WmpPlayer() override;
   WmpPlayer(const WmpPlayer&) = delete;
   WmpPlayer& operator=(const WmpPlayer&) = delete;

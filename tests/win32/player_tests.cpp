@@ -385,3 +385,33 @@ TEST(ProgramCarriesOnWhereWinesControlFallsShort) {
   CHECK_EQ(GetWallpaper(desktop), wallpaper);
   CHECK_EQ(GetDesktopColor(desktop), colour);
 }
+
+TEST(AControlThatCannotBeMadeRefusesItsWindowWithAnError) {
+  // A class nobody registered: the control object never exists.
+  const CLSID missing = {0x0DE5C100, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
+  win32::Win32Application app;
+  win32::Win32FormLibrary forms(app);
+  auto form = forms.CreateForm("TMissingTest", "missing", 200, 100, {"Tahoma", -12, 0});
+  RecordingEvents events;
+  win32::WmpPlayer player(app, reinterpret_cast<HWND>(form->Handle()), RECT{0, 0, 10, 10},
+                          std::vector<std::uint8_t>(resource::PlayerPersistedState().begin(),
+                                                    resource::PlayerPersistedState().end()),
+                          events, missing);
+  const std::string text = win32::SystemErrorText(REGDB_E_CLASSNOTREG);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string raised;
+    try {
+      player.Handle();
+    } catch (const Error& e) {
+      raised = e.what();
+    }
+    CHECK_EQ(raised, text);
+  }
+  CHECK_EQ(Hex(player.PutURL(u"x")), Hex(REGDB_E_CLASSNOTREG));
+  CHECK_EQ(Hex(player.Play()), Hex(REGDB_E_CLASSNOTREG));
+  std::unique_ptr<IMediaItem> media;
+  CHECK_EQ(Hex(player.GetCurrentMedia(&media)), Hex(REGDB_E_CLASSNOTREG));
+  CHECK(!media);
+  CHECK(!player.Visible());
+  CHECK_EQ(player.ErrorText(REGDB_E_CLASSNOTREG), text);
+}
