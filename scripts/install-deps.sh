@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   # Windows builds and their tests under Wine
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 wine wine64 file
+  locales
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # Linux program: Qt 6 Widgets, libmpv, Xlib
   qt6-base-dev libmpv-dev libx11-dev
