@@ -10,11 +10,11 @@ export WINEDEBUG=-all
 # The product's system: Japanese, code page 932. The locale is generated
 # into the work folder, so the machine's own locales stay as they are.
 mkdir -p "$work/locale"
-if localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null; then
-  export LOCPATH="$work/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-else
-  echo "no ja_JP locale could be made; running with the default code page"
+if ! localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null; then
+  echo "the ja_JP.UTF-8 locale could not be made (is the locales package installed?)"
+  exit 1
 fi
+export LOCPATH="$work/locale" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=wine64
 command -v "$wine" >/dev/null || wine=wine
