@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/win32/bstr.h"
 #include "platform/win32/com_ptr.h"
+#include "platform/win32/ole_site.h"
 #include "platform/win32/player_events.h"
 #include "platform/win32/win32_desktop_settings.h"
 #include "platform/win32/win32_open_dialog.h"
@@ -414,4 +415,52 @@ TEST(AControlThatCannotBeMadeRefusesItsWindowWithAnError) {
   CHECK(!media);
   CHECK(!player.Visible());
   CHECK_EQ(player.ErrorText(REGDB_E_CLASSNOTREG), text);
+}
+
+TEST(ControlSiteAnswersAsAnInPlaceContainerShould) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"site", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  REQUIRE(window);
+  auto* site = new win32::ControlSite(window, RECT{0, 24, 225, 169});
+  ComPtr<IOleClientSite> client = ComPtr<IOleClientSite>::Adopt(site);
+  // One object behind every site interface; no ambient IDispatch, so the
+  // control runs with its defaults.
+  const IID asked[] = {IID_IOleClientSite, IID_IOleWindow, IID_IOleInPlaceSite,
+                       IID_IOleInPlaceSiteEx, IID_IOleInPlaceSiteWindowless};
+  for (const IID& iid : asked) {
+    ComPtr<IUnknown> got = client.As<IUnknown>(iid);
+    CHECK(got);
+  }
+  CHECK(!client.As<IDispatch>(IID_IDispatch));
+  auto windowless = client.As<IOleInPlaceSiteWindowless>(IID_IOleInPlaceSiteWindowless);
+  REQUIRE(windowless);
+  CHECK_EQ(windowless->CanWindowlessActivate(), S_FALSE);  // the program needs a window
+  CHECK_EQ(windowless->CanInPlaceActivate(), S_OK);
+  HWND w = nullptr;
+  CHECK_EQ(windowless->GetWindow(&w), S_OK);
+  CHECK_EQ(w, window);
+
+  ComPtr<IOleInPlaceFrame> frame;
+  ComPtr<IOleInPlaceUIWindow> doc;
+  RECT position{}, clip{};
+  OLEINPLACEFRAMEINFO info{};
+  info.cb = sizeof info;
+  CHECK_EQ(windowless->GetWindowContext(frame.Put(), doc.Put(), &position, &clip, &info), S_OK);
+  REQUIRE(frame);
+  CHECK(!doc);
+  CHECK_EQ(position.top, 24L);
+  CHECK_EQ(position.bottom, 169L);
+  CHECK_EQ(clip.right, 225L);
+  CHECK_EQ(info.hwndFrame, window);
+  HWND fw = nullptr;
+  CHECK_EQ(frame->GetWindow(&fw), S_OK);
+  CHECK_EQ(fw, window);
+  CHECK_EQ(frame->TranslateAccelerator(nullptr, 0), S_FALSE);
+
+  // A new rectangle from the program is what the control is offered next.
+  site->SetPosition(RECT{-16, 0, 1296, 984});
+  CHECK_EQ(windowless->GetWindowContext(frame.Put(), doc.Put(), &position, &clip, &info), S_OK);
+  CHECK_EQ(position.left, -16L);
+  CHECK_EQ(position.right, 1296L);
+  DestroyWindow(window);
 }
