@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/x11_util.h"
+#include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {
 
@@ -35,14 +36,6 @@ void Descendants(Display* d, ::Window w, std::vector<::Window>& out) {
     out.push_back(child);
     Descendants(d, child, out);
   }
-}
-
-int CopyText(const std::string& text, char* buffer, int maxCount) {
-  if (!buffer || maxCount <= 0) return 0;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -84,7 +77,7 @@ int X11WindowSystem::GetClassNameA(Hwnd window, char* buffer, int maxCount) {
       }
     }
   }
-  const int n = CopyText(name, buffer, maxCount);
+  const int n = CopyToBuffer(name, buffer, maxCount);
   return name.empty() ? 0 : n;
 }
 
@@ -102,7 +95,7 @@ int X11WindowSystem::GetWindowTextLengthA(Hwnd window) {
 }
 
 int X11WindowSystem::GetWindowTextA(Hwnd window, char* buffer, int maxCount) {
-  return CopyText(Caption(window), buffer, maxCount);
+  return CopyToBuffer(Caption(window), buffer, maxCount);
 }
 
 Hwnd X11WindowSystem::SetParent(Hwnd child, Hwnd newParent) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/shared/text_buffer.h"
+
 namespace deskloop::sim {
 
 // --- application -----------------------------------------------------------
@@ -97,12 +99,7 @@ void SimComboBox::Clear() {
 
 std::int32_t SimComboBox::GetItemText(std::int32_t index, char* buffer, std::int32_t size) {
   if (index < 0 || index >= Count()) return -1;
-  if (!buffer || size <= 0) return 0;
-  const std::string& text = items_[static_cast<std::size_t>(index)];
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<std::int32_t>(n);
+  return CopyToBuffer(items_[static_cast<std::size_t>(index)], buffer, size);
 }
 
 void SimComboBox::SetItemIndex(std::int32_t index) {

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace deskloop::sim {
+#include "platform/shared/text_buffer.h"
 
-namespace {
-int CopyText(const std::string& text, char* buffer, int maxCount) {
-  if (!buffer || maxCount <= 0) return 0;
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<int>(n);
-}
-}  // namespace
+namespace deskloop::sim {
 
 Hwnd SimWindowSystem::Create(const std::string& name, Hwnd parent, const std::string& className,
                              const std::string& caption, bool visible) {
@@ -119,8 +111,7 @@ bool SimWindowSystem::IsWindowVisible(Hwnd window) {
 
 int SimWindowSystem::GetClassNameA(Hwnd window, char* buffer, int maxCount) {
   const auto it = windows_.find(window);
-  if (it == windows_.end()) return CopyText("", buffer, maxCount), 0;
-  return CopyText(it->second.className, buffer, maxCount);
+  return CopyToBuffer(it == windows_.end() ? "" : it->second.className, buffer, maxCount);
 }
 
 int SimWindowSystem::GetWindowTextLengthA(Hwnd window) {
@@ -132,8 +123,7 @@ int SimWindowSystem::GetWindowTextLengthA(Hwnd window) {
 
 int SimWindowSystem::GetWindowTextA(Hwnd window, char* buffer, int maxCount) {
   const auto it = windows_.find(window);
-  if (it == windows_.end()) return CopyText("", buffer, maxCount), 0;
-  return CopyText(it->second.caption, buffer, maxCount);
+  return CopyToBuffer(it == windows_.end() ? "" : it->second.caption, buffer, maxCount);
 }
 
 Hwnd SimWindowSystem::SetParent(Hwnd child, Hwnd newParent) {
