@@ -1,6 +1,7 @@
 // Runs scenario text on the simulated platform and hands back its trace.
 #pragma once
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct TraceCase {
   const char* scenario;
   std::vector<std::string> expected;
 };
+
+// gtest names a failing row by its name rather than its bytes.
+inline void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 // The parameterised test that runs a table of TraceCase rows; each test file
 // instantiates it with its own table.
