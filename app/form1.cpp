@@ -14,12 +14,12 @@ namespace {
 // colour field holds it.
 constexpr std::int32_t clBackground = INT32_MIN + 1;
 
-FontSpec FormFont() {
+FontDesc FormFont() {
   return {std::string(resource::kFontName), resource::kFontHeight,
           resource::kShiftJisCharset};
 }
 
-ControlSpec Spec(const resource::ControlResource& r, const Bounds& scaled) {
+ControlDesc Desc(const resource::ControlResource& r, const Bounds& scaled) {
   return {std::string(r.name), scaled, std::string(r.caption), r.tabOrder};
 }
 
@@ -62,21 +62,21 @@ void TForm1::CreateComponents() {
   const ScaledLayout& l = Layout();
   const StripBounds strips = AlignStrips(l, l.clientWidth, l.clientHeight);
 
-  Panel1 = std::make_unique<TPanel>(forms.CreatePanel(Window(), Spec(kPanel1, strips.panel1)),
+  Panel1 = std::make_unique<TPanel>(forms.CreatePanel(Window(), Desc(kPanel1, strips.panel1)),
                                     strips.panel1);
-  ComboBox1 = forms.CreateComboBox(Panel1->Control(), Spec(kComboBox1, strips.comboBox1));
-  Panel2 = std::make_unique<TPanel>(forms.CreatePanel(Window(), Spec(kPanel2, strips.panel2)),
+  ComboBox1 = forms.CreateComboBox(Panel1->Control(), Desc(kComboBox1, strips.comboBox1));
+  Panel2 = std::make_unique<TPanel>(forms.CreatePanel(Window(), Desc(kPanel2, strips.panel2)),
                                     strips.panel2);
-  SpeedButton1 = forms.CreateSpeedButton(Panel2->Control(), Spec(kSpeedButton1, l.speedButton1),
+  SpeedButton1 = forms.CreateSpeedButton(Panel2->Control(), Desc(kSpeedButton1, l.speedButton1),
                                          PlayPauseGlyph(), kSpeedButton1Flat);
-  Button1 = forms.CreateButton(Panel2->Control(), Spec(kButton1, l.button1));
-  Button2 = forms.CreateButton(Panel2->Control(), Spec(kButton2, l.button2));
+  Button1 = forms.CreateButton(Panel2->Control(), Desc(kButton1, l.button1));
+  Button2 = forms.CreateButton(Panel2->Control(), Desc(kButton2, l.button2));
   // The checked state comes from the resource before any handler is bound,
   // so loading the form runs no click handler.
   CheckBox1 = std::make_unique<TCheckBox>(
-      forms.CreateCheckBox(Panel2->Control(), Spec(kCheckBox1, l.checkBox1), kCheckBox1Checked));
+      forms.CreateCheckBox(Panel2->Control(), Desc(kCheckBox1, l.checkBox1), kCheckBox1Checked));
   WindowsMediaPlayer1 = std::make_unique<TWindowsMediaPlayer>(
-      forms, Window(), Spec(kWindowsMediaPlayer1, l.windowsMediaPlayer1));
+      forms, Window(), Desc(kWindowsMediaPlayer1, l.windowsMediaPlayer1));
   OpenDialog1 = std::make_unique<TOpenDialog>(forms.CreateOpenDialog());
   OpenDialog1->Filter = std::string(kOpenDialogFilter);
   OpenDialog1->HideReadOnly = true;

@@ -24,13 +24,13 @@ class IPlayerEvents;
 
 using Handler = std::function<void()>;
 
-struct FontSpec {
+struct FontDesc {
   std::string name;       // e.g. "ＭＳ Ｐゴシック"
   std::int32_t height;    // negative: character height in pixels
   std::int32_t charset;   // e.g. 128, SHIFTJIS_CHARSET
 };
 
-struct ControlSpec {
+struct ControlDesc {
   std::string name;       // the component's name in the resource
   Bounds bounds;          // already scaled
   std::string caption;    // empty where the control shows none
@@ -136,7 +136,7 @@ class IFormLibrary {
   virtual ~IFormLibrary() = default;
 
   // The text height of font on this system (the resource was made at 12).
-  virtual std::int32_t TextHeight(const FontSpec& font) = 0;
+  virtual std::int32_t TextHeight(const FontDesc& font) = 0;
 
   // A hidden top-level window; clientWidth x clientHeight is its client
   // area, the system chooses its position.
@@ -144,24 +144,24 @@ class IFormLibrary {
                                             const std::string& caption,
                                             std::int32_t clientWidth,
                                             std::int32_t clientHeight,
-                                            const FontSpec& font) = 0;
+                                            const FontDesc& font) = 0;
   virtual std::unique_ptr<IPanel> CreatePanel(IForm& form,
-                                              const ControlSpec& spec) = 0;
+                                              const ControlDesc& desc) = 0;
   virtual std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent,
-                                                    const ControlSpec& spec) = 0;
+                                                    const ControlDesc& desc) = 0;
   virtual std::unique_ptr<IButton> CreateButton(IPanel& parent,
-                                                const ControlSpec& spec) = 0;
+                                                const ControlDesc& desc) = 0;
   virtual std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent,
-                                                    const ControlSpec& spec,
+                                                    const ControlDesc& desc,
                                                     bool checked) = 0;
   virtual std::unique_ptr<ISpeedButton> CreateSpeedButton(
-      IPanel& parent, const ControlSpec& spec, const Glyph& glyph,
+      IPanel& parent, const ControlDesc& desc, const Glyph& glyph,
       bool flat) = 0;
   // Only the control object: its window comes with IPlayerControl::Handle.
   // persistedState is handed to the control when its window is created;
   // events go to sink from then on.
   virtual std::unique_ptr<IPlayerControl> CreatePlayer(
-      IForm& form, const ControlSpec& spec,
+      IForm& form, const ControlDesc& desc,
       std::span<const std::uint8_t> persistedState, IPlayerEvents& sink) = 0;
   virtual std::unique_ptr<IOpenDialog> CreateOpenDialog() = 0;
 

@@ -24,10 +24,10 @@ class TWindowsMediaPlayer::Sink final : public IPlayerEvents {
 };
 
 TWindowsMediaPlayer::TWindowsMediaPlayer(IFormLibrary& forms, IForm& form,
-                                         const ControlSpec& spec)
+                                         const ControlDesc& desc)
     : sink_(std::make_unique<Sink>(*this)) {
   const auto& state = resource::PlayerPersistedState();
-  control_ = forms.CreatePlayer(form, spec, state, *sink_);
+  control_ = forms.CreatePlayer(form, desc, state, *sink_);
 }
 
 TWindowsMediaPlayer::~TWindowsMediaPlayer() = default;

@@ -14,11 +14,11 @@ namespace deskloop {
 
 class IFormLibrary;
 class IForm;
-struct ControlSpec;
+struct ControlDesc;
 
 class TWindowsMediaPlayer {
  public:
-  TWindowsMediaPlayer(IFormLibrary& forms, IForm& form, const ControlSpec& spec);
+  TWindowsMediaPlayer(IFormLibrary& forms, IForm& form, const ControlDesc& desc);
   ~TWindowsMediaPlayer();
   TWindowsMediaPlayer(const TWindowsMediaPlayer&) = delete;
   TWindowsMediaPlayer& operator=(const TWindowsMediaPlayer&) = delete;

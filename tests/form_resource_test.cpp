@@ -158,10 +158,10 @@ TEST(FormResource, StartUpBuildsTheWindowFromTheResource) {
   EXPECT_EQ(f.font.name, "ＭＳ Ｐゴシック");
   EXPECT_EQ(f.font.height, -12);
   EXPECT_EQ(f.font.charset, 128);
-  EXPECT_EQ(f.specs.at("Button1").caption, "追加");
-  EXPECT_EQ(f.specs.at("Button2").caption, "クリア");
-  EXPECT_EQ(f.specs.at("CheckBox1").caption, "壁紙ビデオ");
-  EXPECT_EQ(f.specs.at("CheckBox1").bounds, (Bounds{208, 8, 97, 16}));
+  EXPECT_EQ(f.descs.at("Button1").caption, "追加");
+  EXPECT_EQ(f.descs.at("Button2").caption, "クリア");
+  EXPECT_EQ(f.descs.at("CheckBox1").caption, "壁紙ビデオ");
+  EXPECT_EQ(f.descs.at("CheckBox1").bounds, (Bounds{208, 8, 97, 16}));
   EXPECT_TRUE(f.checkBox->Checked());
   ASSERT_NE(f.form, nullptr);
   EXPECT_EQ(f.form->Color(), BackdropColor);

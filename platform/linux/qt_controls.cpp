@@ -35,9 +35,9 @@ QPixmap GlyphPixmap(const Glyph& glyph) {
 
 }  // namespace
 
-WidgetHolder::WidgetHolder(QWidget* widget, const ControlSpec& spec) : widget_(widget) {
-  widget->setObjectName(QString::fromStdString(spec.name));
-  Place(spec.bounds);
+WidgetHolder::WidgetHolder(QWidget* widget, const ControlDesc& desc) : widget_(widget) {
+  widget->setObjectName(QString::fromStdString(desc.name));
+  Place(desc.bounds);
   widget->show();
 }
 
@@ -47,7 +47,7 @@ void WidgetHolder::Place(const Bounds& b) {
   if (widget_) widget_->setGeometry(b.left, b.top, std::max(b.width, 0), std::max(b.height, 0));
 }
 
-QtPanel::QtPanel(QWidget* parent, const ControlSpec& spec) : holder_(new QWidget(parent), spec) {
+QtPanel::QtPanel(QWidget* parent, const ControlDesc& desc) : holder_(new QWidget(parent), desc) {
   QWidget* w = holder_.Widget();
   // A panel without bevel: a plain strip in the button face colour.
   QPalette p = w->palette();
@@ -56,8 +56,8 @@ QtPanel::QtPanel(QWidget* parent, const ControlSpec& spec) : holder_(new QWidget
   w->setAutoFillBackground(true);
 }
 
-QtComboBox::QtComboBox(IApplication& app, QWidget* parent, const ControlSpec& spec)
-    : app_(app), holder_(new QComboBox(parent), spec) {
+QtComboBox::QtComboBox(IApplication& app, QWidget* parent, const ControlDesc& desc)
+    : app_(app), holder_(new QComboBox(parent), desc) {
   // activated: the user's choice only, also of the entry already shown.
   QObject::connect(Box(), &QComboBox::activated, Box(), [this](int) {
     if (onSelect_) CatchAndShow(app_, onSelect_);
@@ -99,16 +99,16 @@ void QtComboBox::SetItemIndex(std::int32_t index) {
   box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
-QtButton::QtButton(IApplication& app, QWidget* parent, const ControlSpec& spec)
-    : app_(app), holder_(new QPushButton(QString::fromUtf8(spec.caption), parent), spec) {
+QtButton::QtButton(IApplication& app, QWidget* parent, const ControlDesc& desc)
+    : app_(app), holder_(new QPushButton(QString::fromUtf8(desc.caption), parent), desc) {
   QObject::connect(static_cast<QPushButton*>(holder_.Widget()), &QPushButton::clicked,
                    holder_.Widget(), [this] {
                      if (onClick_) CatchAndShow(app_, onClick_);
                    });
 }
 
-QtCheckBox::QtCheckBox(IApplication& app, QWidget* parent, const ControlSpec& spec, bool checked)
-    : app_(app), holder_(new QCheckBox(QString::fromUtf8(spec.caption), parent), spec) {
+QtCheckBox::QtCheckBox(IApplication& app, QWidget* parent, const ControlDesc& desc, bool checked)
+    : app_(app), holder_(new QCheckBox(QString::fromUtf8(desc.caption), parent), desc) {
   auto* box = static_cast<QCheckBox*>(holder_.Widget());
   box->setChecked(checked);
   // clicked comes from the user only, after the state has flipped.
@@ -123,9 +123,9 @@ void QtCheckBox::SetChecked(bool checked) {
   static_cast<QCheckBox*>(holder_.Widget())->setChecked(checked);
 }
 
-QtSpeedButton::QtSpeedButton(IApplication& app, QWidget* parent, const ControlSpec& spec,
+QtSpeedButton::QtSpeedButton(IApplication& app, QWidget* parent, const ControlDesc& desc,
                              const Glyph& glyph, bool flat)
-    : app_(app), holder_(new QToolButton(parent), spec) {
+    : app_(app), holder_(new QToolButton(parent), desc) {
   auto* button = static_cast<QToolButton*>(holder_.Widget());
   button->setAutoRaise(flat);
   button->setIcon(QIcon(GlyphPixmap(glyph)));

@@ -24,7 +24,7 @@ namespace deskloop::linux_platform {
 // Places one widget where the program says and deletes it with the control.
 class WidgetHolder {
  public:
-  WidgetHolder(QWidget* widget, const ControlSpec& spec);
+  WidgetHolder(QWidget* widget, const ControlDesc& desc);
   ~WidgetHolder();
   WidgetHolder(const WidgetHolder&) = delete;
   WidgetHolder& operator=(const WidgetHolder&) = delete;
@@ -37,7 +37,7 @@ class WidgetHolder {
 
 class QtPanel final : public IPanel {
  public:
-  QtPanel(QWidget* parent, const ControlSpec& spec);
+  QtPanel(QWidget* parent, const ControlDesc& desc);
   void SetBounds(const Bounds& b) override { holder_.Place(b); }
   QWidget* Widget() const { return holder_.Widget(); }
 
@@ -47,7 +47,7 @@ class QtPanel final : public IPanel {
 
 class QtComboBox final : public IComboBox {
  public:
-  QtComboBox(IApplication& app, QWidget* parent, const ControlSpec& spec);
+  QtComboBox(IApplication& app, QWidget* parent, const ControlDesc& desc);
   void SetBounds(const Bounds& b) override { holder_.Place(b); }
   std::int32_t Count() override;
   bool Append(const std::string& text) override;
@@ -66,7 +66,7 @@ class QtComboBox final : public IComboBox {
 
 class QtButton final : public IButton {
  public:
-  QtButton(IApplication& app, QWidget* parent, const ControlSpec& spec);
+  QtButton(IApplication& app, QWidget* parent, const ControlDesc& desc);
   void SetBounds(const Bounds& b) override { holder_.Place(b); }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
 
@@ -78,7 +78,7 @@ class QtButton final : public IButton {
 
 class QtCheckBox final : public ICheckBox {
  public:
-  QtCheckBox(IApplication& app, QWidget* parent, const ControlSpec& spec, bool checked);
+  QtCheckBox(IApplication& app, QWidget* parent, const ControlDesc& desc, bool checked);
   void SetBounds(const Bounds& b) override { holder_.Place(b); }
   bool Checked() override;
   void SetChecked(bool checked) override;
@@ -92,7 +92,7 @@ class QtCheckBox final : public ICheckBox {
 
 class QtSpeedButton final : public ISpeedButton {
  public:
-  QtSpeedButton(IApplication& app, QWidget* parent, const ControlSpec& spec, const Glyph& glyph,
+  QtSpeedButton(IApplication& app, QWidget* parent, const ControlDesc& desc, const Glyph& glyph,
                 bool flat);
   void SetBounds(const Bounds& b) override { holder_.Place(b); }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }

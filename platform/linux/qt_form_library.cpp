@@ -26,10 +26,10 @@ QFontDatabase::WritingSystem WritingSystemOf(std::int32_t charset) {
   }
 }
 
-QString FamilyFor(const FontSpec& spec) {
-  const QString requested = QString::fromUtf8(spec.name);
+QString FamilyFor(const FontDesc& desc) {
+  const QString requested = QString::fromUtf8(desc.name);
   if (QFontDatabase::hasFamily(requested)) return requested;
-  const QFontDatabase::WritingSystem ws = WritingSystemOf(spec.charset);
+  const QFontDatabase::WritingSystem ws = WritingSystemOf(desc.charset);
   if (ws == QFontDatabase::Any) return requested;  // fontconfig substitutes
   const QStringList families = QFontDatabase::families(ws);
   // A proportional face stands in best for a proportional request.
@@ -42,55 +42,55 @@ QWidget* WidgetOf(IPanel& panel) { return static_cast<QtPanel&>(panel).Widget();
 
 }  // namespace
 
-QFont ResolveFont(const FontSpec& spec) {
-  QFont font(FamilyFor(spec));
+QFont ResolveFont(const FontDesc& desc) {
+  QFont font(FamilyFor(desc));
   // A negative height is the character height in pixels; a positive one the
   // cell height, which Qt does not take: the nearest is the same pixel size.
-  const int pixels = spec.height < 0 ? -spec.height : spec.height;
+  const int pixels = desc.height < 0 ? -desc.height : desc.height;
   if (pixels > 0) font.setPixelSize(pixels);
   return font;
 }
 
-std::int32_t QtFormLibrary::TextHeight(const FontSpec& font) {
+std::int32_t QtFormLibrary::TextHeight(const FontDesc& font) {
   return QFontMetrics(ResolveFont(font)).height();
 }
 
 std::unique_ptr<IForm> QtFormLibrary::CreateForm(const std::string& className,
                                                  const std::string& caption,
                                                  std::int32_t clientWidth,
-                                                 std::int32_t clientHeight, const FontSpec& font) {
+                                                 std::int32_t clientHeight, const FontDesc& font) {
   return std::make_unique<QtForm>(context_, app_, className, caption, clientWidth, clientHeight,
                                   ResolveFont(font));
 }
 
-std::unique_ptr<IPanel> QtFormLibrary::CreatePanel(IForm& form, const ControlSpec& spec) {
-  return std::make_unique<QtPanel>(static_cast<QtForm&>(form).Widget(), spec);
+std::unique_ptr<IPanel> QtFormLibrary::CreatePanel(IForm& form, const ControlDesc& desc) {
+  return std::make_unique<QtPanel>(static_cast<QtForm&>(form).Widget(), desc);
 }
 
-std::unique_ptr<IComboBox> QtFormLibrary::CreateComboBox(IPanel& parent, const ControlSpec& spec) {
-  return std::make_unique<QtComboBox>(app_, WidgetOf(parent), spec);
+std::unique_ptr<IComboBox> QtFormLibrary::CreateComboBox(IPanel& parent, const ControlDesc& desc) {
+  return std::make_unique<QtComboBox>(app_, WidgetOf(parent), desc);
 }
 
-std::unique_ptr<IButton> QtFormLibrary::CreateButton(IPanel& parent, const ControlSpec& spec) {
-  return std::make_unique<QtButton>(app_, WidgetOf(parent), spec);
+std::unique_ptr<IButton> QtFormLibrary::CreateButton(IPanel& parent, const ControlDesc& desc) {
+  return std::make_unique<QtButton>(app_, WidgetOf(parent), desc);
 }
 
-std::unique_ptr<ICheckBox> QtFormLibrary::CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+std::unique_ptr<ICheckBox> QtFormLibrary::CreateCheckBox(IPanel& parent, const ControlDesc& desc,
                                                          bool checked) {
-  return std::make_unique<QtCheckBox>(app_, WidgetOf(parent), spec, checked);
+  return std::make_unique<QtCheckBox>(app_, WidgetOf(parent), desc, checked);
 }
 
 std::unique_ptr<ISpeedButton> QtFormLibrary::CreateSpeedButton(IPanel& parent,
-                                                               const ControlSpec& spec,
+                                                               const ControlDesc& desc,
                                                                const Glyph& glyph, bool flat) {
-  return std::make_unique<QtSpeedButton>(app_, WidgetOf(parent), spec, glyph, flat);
+  return std::make_unique<QtSpeedButton>(app_, WidgetOf(parent), desc, glyph, flat);
 }
 
 std::unique_ptr<IPlayerControl> QtFormLibrary::CreatePlayer(
-    IForm& form, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IForm& form, const ControlDesc& desc, std::span<const std::uint8_t> persistedState,
     IPlayerEvents& sink) {
   return std::make_unique<MpvPlayer>(
-      context_, windows_, app_, form.Handle(), spec.bounds,
+      context_, windows_, app_, form.Handle(), desc.bounds,
       std::vector<std::uint8_t>(persistedState.begin(), persistedState.end()), sink);
 }
 

@@ -17,26 +17,26 @@ namespace deskloop::linux_platform {
 
 class QtApplication;
 
-// The font a FontSpec asks for on this system.
-QFont ResolveFont(const FontSpec& spec);
+// The font a FontDesc asks for on this system.
+QFont ResolveFont(const FontDesc& desc);
 
 class QtFormLibrary final : public IFormLibrary {
  public:
   QtFormLibrary(LinuxContext& context, QtApplication& app, IWindowSystem& windows)
       : context_(context), app_(app), windows_(windows) {}
 
-  std::int32_t TextHeight(const FontSpec& font) override;
+  std::int32_t TextHeight(const FontDesc& font) override;
   std::unique_ptr<IForm> CreateForm(const std::string& className, const std::string& caption,
                                     std::int32_t clientWidth, std::int32_t clientHeight,
-                                    const FontSpec& font) override;
-  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlSpec& spec) override;
-  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+                                    const FontDesc& font) override;
+  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlDesc& desc) override;
+  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlDesc& desc,
                                             bool checked) override;
-  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlSpec& spec,
+  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlDesc& desc,
                                                   const Glyph& glyph, bool flat) override;
-  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlSpec& spec,
+  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlDesc& desc,
                                                std::span<const std::uint8_t> persistedState,
                                                IPlayerEvents& sink) override;
   std::unique_ptr<IOpenDialog> CreateOpenDialog() override;

@@ -187,7 +187,7 @@ class SimOpenDialog final : public IOpenDialog {
 
 // --- the library --------------------------------------------------------------------
 
-std::int32_t SimFormLibrary::TextHeight(const FontSpec& f) {
+std::int32_t SimFormLibrary::TextHeight(const FontDesc& f) {
   font = f;
   return textHeight;
 }
@@ -195,54 +195,54 @@ std::int32_t SimFormLibrary::TextHeight(const FontSpec& f) {
 std::unique_ptr<IForm> SimFormLibrary::CreateForm(const std::string& className,
                                                   const std::string& caption,
                                                   std::int32_t clientWidth,
-                                                  std::int32_t clientHeight, const FontSpec&) {
+                                                  std::int32_t clientHeight, const FontDesc&) {
   const Hwnd h = windows_.Create("form", 0, className, caption, false);
   auto f = std::make_unique<SimForm>(*this, h, clientWidth, clientHeight);
   form = f.get();
   return f;
 }
 
-std::unique_ptr<IPanel> SimFormLibrary::CreatePanel(IForm&, const ControlSpec& spec) {
-  specs[spec.name] = spec;
-  bounds[spec.name] = spec.bounds;
-  return std::make_unique<SimPanel>(*this, spec.name);
+std::unique_ptr<IPanel> SimFormLibrary::CreatePanel(IForm&, const ControlDesc& desc) {
+  descs[desc.name] = desc;
+  bounds[desc.name] = desc.bounds;
+  return std::make_unique<SimPanel>(*this, desc.name);
 }
 
-std::unique_ptr<IComboBox> SimFormLibrary::CreateComboBox(IPanel&, const ControlSpec& spec) {
-  specs[spec.name] = spec;
-  bounds[spec.name] = spec.bounds;
+std::unique_ptr<IComboBox> SimFormLibrary::CreateComboBox(IPanel&, const ControlDesc& desc) {
+  descs[desc.name] = desc;
+  bounds[desc.name] = desc.bounds;
   auto c = std::make_unique<SimComboBox>(*this);
   comboBox = c.get();
   return c;
 }
 
-std::unique_ptr<IButton> SimFormLibrary::CreateButton(IPanel&, const ControlSpec& spec) {
-  specs[spec.name] = spec;
-  bounds[spec.name] = spec.bounds;
-  return std::make_unique<SimButtonLike<IButton>>(*this, spec.name);
+std::unique_ptr<IButton> SimFormLibrary::CreateButton(IPanel&, const ControlDesc& desc) {
+  descs[desc.name] = desc;
+  bounds[desc.name] = desc.bounds;
+  return std::make_unique<SimButtonLike<IButton>>(*this, desc.name);
 }
 
-std::unique_ptr<ICheckBox> SimFormLibrary::CreateCheckBox(IPanel&, const ControlSpec& spec,
+std::unique_ptr<ICheckBox> SimFormLibrary::CreateCheckBox(IPanel&, const ControlDesc& desc,
                                                           bool checked) {
-  specs[spec.name] = spec;
-  bounds[spec.name] = spec.bounds;
+  descs[desc.name] = desc;
+  bounds[desc.name] = desc.bounds;
   auto c = std::make_unique<SimCheckBox>(*this, checked);
   checkBox = c.get();
   return c;
 }
 
-std::unique_ptr<ISpeedButton> SimFormLibrary::CreateSpeedButton(IPanel&, const ControlSpec& spec,
+std::unique_ptr<ISpeedButton> SimFormLibrary::CreateSpeedButton(IPanel&, const ControlDesc& desc,
                                                                 const Glyph& g, bool) {
-  specs[spec.name] = spec;
-  bounds[spec.name] = spec.bounds;
+  descs[desc.name] = desc;
+  bounds[desc.name] = desc.bounds;
   glyph = g;
-  return std::make_unique<SimButtonLike<ISpeedButton>>(*this, spec.name);
+  return std::make_unique<SimButtonLike<ISpeedButton>>(*this, desc.name);
 }
 
 std::unique_ptr<IPlayerControl> SimFormLibrary::CreatePlayer(
-    IForm& f, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IForm& f, const ControlDesc& desc, std::span<const std::uint8_t> persistedState,
     IPlayerEvents& sink) {
-  specs[spec.name] = spec;
+  descs[desc.name] = desc;
   playerState.assign(persistedState.begin(), persistedState.end());
   auto p = std::make_unique<SimPlayer>(trace_, windows_, app_, f.Handle(), sink);
   player = p.get();

@@ -60,18 +60,18 @@ class SimFormLibrary final : public IFormLibrary {
   std::map<std::string, Bounds> bounds;  // every control's last bounds
 
   // IFormLibrary
-  std::int32_t TextHeight(const FontSpec& font) override;
+  std::int32_t TextHeight(const FontDesc& font) override;
   std::unique_ptr<IForm> CreateForm(const std::string& className, const std::string& caption,
                                     std::int32_t clientWidth, std::int32_t clientHeight,
-                                    const FontSpec& font) override;
-  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlSpec& spec) override;
-  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+                                    const FontDesc& font) override;
+  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlDesc& desc) override;
+  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlDesc& desc,
                                             bool checked) override;
-  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlSpec& spec,
+  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlDesc& desc,
                                                   const Glyph& glyph, bool flat) override;
-  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlSpec& spec,
+  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlDesc& desc,
                                                std::span<const std::uint8_t> persistedState,
                                                IPlayerEvents& sink) override;
   std::unique_ptr<IOpenDialog> CreateOpenDialog() override;
@@ -80,8 +80,8 @@ class SimFormLibrary final : public IFormLibrary {
   // What the program handed over when it built its window.
   std::vector<std::uint8_t> playerState;
   Glyph glyph;
-  std::map<std::string, ControlSpec> specs;
-  FontSpec font;
+  std::map<std::string, ControlDesc> descs;
+  FontDesc font;
 
   Trace& trace() { return trace_; }
   SimWindowSystem& windows() { return windows_; }

@@ -269,21 +269,21 @@ void Win32Form::SetMessageHandler(std::uint32_t message, Handler handler) {
 // --- panel -------------------------------------------------------------------
 
 Win32Panel::Win32Panel(Win32Application& app, HINSTANCE instance, HWND parent,
-                       const ControlSpec& spec, HFONT font)
+                       const ControlDesc& desc, HFONT font)
     : Win32Control(app), font_(font) {
   RegisterPanelClass(instance);
-  Attach(CreateChild(kPanelClass, spec.caption, WS_CLIPCHILDREN, parent, spec.bounds, font,
+  Attach(CreateChild(kPanelClass, desc.caption, WS_CLIPCHILDREN, parent, desc.bounds, font,
                      WS_EX_CONTROLPARENT));
 }
 
 // --- combo box ----------------------------------------------------------------
 
-Win32ComboBox::Win32ComboBox(Win32Application& app, HWND parent, const ControlSpec& spec,
+Win32ComboBox::Win32ComboBox(Win32Application& app, HWND parent, const ControlDesc& desc,
                              HFONT font)
     : Win32Control(app) {
   Attach(CreateChild(L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, parent,
-                     spec.bounds, font));
-  SetBounds(spec.bounds);
+                     desc.bounds, font));
+  SetBounds(desc.bounds);
 }
 
 void Win32ComboBox::FitSelectionHeight(std::int32_t height) {
@@ -360,10 +360,10 @@ void Win32ComboBox::OnCommand(WORD code) {
 
 // --- buttons -----------------------------------------------------------------------
 
-Win32Button::Win32Button(Win32Application& app, HWND parent, const ControlSpec& spec,
+Win32Button::Win32Button(Win32Application& app, HWND parent, const ControlDesc& desc,
                          HFONT font)
     : Win32Control(app) {
-  Attach(CreateChild(L"BUTTON", spec.caption, BS_PUSHBUTTON | WS_TABSTOP, parent, spec.bounds,
+  Attach(CreateChild(L"BUTTON", desc.caption, BS_PUSHBUTTON | WS_TABSTOP, parent, desc.bounds,
                      font));
 }
 
@@ -371,10 +371,10 @@ void Win32Button::OnCommand(WORD code) {
   if (code == BN_CLICKED) Run(onClick_);
 }
 
-Win32CheckBox::Win32CheckBox(Win32Application& app, HWND parent, const ControlSpec& spec,
+Win32CheckBox::Win32CheckBox(Win32Application& app, HWND parent, const ControlDesc& desc,
                              HFONT font, bool checked)
     : Win32Control(app) {
-  Attach(CreateChild(L"BUTTON", spec.caption, BS_AUTOCHECKBOX | WS_TABSTOP, parent, spec.bounds,
+  Attach(CreateChild(L"BUTTON", desc.caption, BS_AUTOCHECKBOX | WS_TABSTOP, parent, desc.bounds,
                      font));
   SetChecked(checked);
 }
@@ -390,10 +390,10 @@ void Win32CheckBox::OnCommand(WORD code) {
   if (code == BN_CLICKED) Run(onClick_);
 }
 
-Win32SpeedButton::Win32SpeedButton(Win32Application& app, HWND parent, const ControlSpec& spec,
+Win32SpeedButton::Win32SpeedButton(Win32Application& app, HWND parent, const ControlDesc& desc,
                                    const Glyph& glyph, bool flat)
     : Win32Control(app), glyph_(glyph), flat_(flat) {
-  Attach(CreateChild(L"BUTTON", "", BS_OWNERDRAW, parent, spec.bounds, nullptr));
+  Attach(CreateChild(L"BUTTON", "", BS_OWNERDRAW, parent, desc.bounds, nullptr));
 }
 
 void Win32SpeedButton::OnCommand(WORD code) {

@@ -95,7 +95,7 @@ class Win32Form final : public IForm {
 
 class Win32Panel final : public IPanel, public Win32Control {
  public:
-  Win32Panel(Win32Application& app, HINSTANCE instance, HWND parent, const ControlSpec& spec,
+  Win32Panel(Win32Application& app, HINSTANCE instance, HWND parent, const ControlDesc& desc,
              HFONT font);
   void SetBounds(const Bounds& bounds) override { Move(bounds); }
   HFONT Font() const { return font_; }
@@ -106,7 +106,7 @@ class Win32Panel final : public IPanel, public Win32Control {
 
 class Win32ComboBox final : public IComboBox, public Win32Control {
  public:
-  Win32ComboBox(Win32Application& app, HWND parent, const ControlSpec& spec, HFONT font);
+  Win32ComboBox(Win32Application& app, HWND parent, const ControlDesc& desc, HFONT font);
   void SetBounds(const Bounds& bounds) override;
   std::int32_t Count() override;
   bool Append(const std::string& text) override;
@@ -124,7 +124,7 @@ class Win32ComboBox final : public IComboBox, public Win32Control {
 
 class Win32Button final : public IButton, public Win32Control {
  public:
-  Win32Button(Win32Application& app, HWND parent, const ControlSpec& spec, HFONT font);
+  Win32Button(Win32Application& app, HWND parent, const ControlDesc& desc, HFONT font);
   void SetBounds(const Bounds& bounds) override { Move(bounds); }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }
   void OnCommand(WORD code) override;
@@ -135,7 +135,7 @@ class Win32Button final : public IButton, public Win32Control {
 
 class Win32CheckBox final : public ICheckBox, public Win32Control {
  public:
-  Win32CheckBox(Win32Application& app, HWND parent, const ControlSpec& spec, HFONT font,
+  Win32CheckBox(Win32Application& app, HWND parent, const ControlDesc& desc, HFONT font,
                 bool checked);
   void SetBounds(const Bounds& bounds) override { Move(bounds); }
   bool Checked() override;
@@ -149,7 +149,7 @@ class Win32CheckBox final : public ICheckBox, public Win32Control {
 
 class Win32SpeedButton final : public ISpeedButton, public Win32Control {
  public:
-  Win32SpeedButton(Win32Application& app, HWND parent, const ControlSpec& spec,
+  Win32SpeedButton(Win32Application& app, HWND parent, const ControlDesc& desc,
                    const Glyph& glyph, bool flat);
   void SetBounds(const Bounds& bounds) override { Move(bounds); }
   void SetOnClick(Handler handler) override { onClick_ = std::move(handler); }

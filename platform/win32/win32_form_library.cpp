@@ -27,7 +27,7 @@ Win32FormLibrary::~Win32FormLibrary() {
   for (HFONT f : fonts_) DeleteObject(f);
 }
 
-HFONT Win32FormLibrary::MakeFont(const FontSpec& font) {
+HFONT Win32FormLibrary::MakeFont(const FontDesc& font) {
   HFONT f = CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -36,7 +36,7 @@ HFONT Win32FormLibrary::MakeFont(const FontSpec& font) {
   return f;
 }
 
-std::int32_t Win32FormLibrary::TextHeight(const FontSpec& font) {
+std::int32_t Win32FormLibrary::TextHeight(const FontDesc& font) {
   HFONT f = MakeFont(font);
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, f ? static_cast<HGDIOBJ>(f) : GetStockObject(DEFAULT_GUI_FONT));
@@ -51,47 +51,47 @@ std::unique_ptr<IForm> Win32FormLibrary::CreateForm(const std::string& className
                                                     const std::string& caption,
                                                     std::int32_t clientWidth,
                                                     std::int32_t clientHeight,
-                                                    const FontSpec& font) {
+                                                    const FontDesc& font) {
   return std::make_unique<Win32Form>(app_, instance_, Utf8ToWide(className), Utf8ToWide(caption),
                                      clientWidth, clientHeight, MakeFont(font));
 }
 
-std::unique_ptr<IPanel> Win32FormLibrary::CreatePanel(IForm& form, const ControlSpec& spec) {
+std::unique_ptr<IPanel> Win32FormLibrary::CreatePanel(IForm& form, const ControlDesc& desc) {
   auto& f = Downcast<Win32Form>(form, "form");
-  return std::make_unique<Win32Panel>(app_, instance_, f.Window(), spec, f.Font());
+  return std::make_unique<Win32Panel>(app_, instance_, f.Window(), desc, f.Font());
 }
 
 std::unique_ptr<IComboBox> Win32FormLibrary::CreateComboBox(IPanel& parent,
-                                                            const ControlSpec& spec) {
+                                                            const ControlDesc& desc) {
   auto& p = Downcast<Win32Panel>(parent, "panel");
-  return std::make_unique<Win32ComboBox>(app_, p.Window(), spec, p.Font());
+  return std::make_unique<Win32ComboBox>(app_, p.Window(), desc, p.Font());
 }
 
-std::unique_ptr<IButton> Win32FormLibrary::CreateButton(IPanel& parent, const ControlSpec& spec) {
+std::unique_ptr<IButton> Win32FormLibrary::CreateButton(IPanel& parent, const ControlDesc& desc) {
   auto& p = Downcast<Win32Panel>(parent, "panel");
-  return std::make_unique<Win32Button>(app_, p.Window(), spec, p.Font());
+  return std::make_unique<Win32Button>(app_, p.Window(), desc, p.Font());
 }
 
 std::unique_ptr<ICheckBox> Win32FormLibrary::CreateCheckBox(IPanel& parent,
-                                                            const ControlSpec& spec,
+                                                            const ControlDesc& desc,
                                                             bool checked) {
   auto& p = Downcast<Win32Panel>(parent, "panel");
-  return std::make_unique<Win32CheckBox>(app_, p.Window(), spec, p.Font(), checked);
+  return std::make_unique<Win32CheckBox>(app_, p.Window(), desc, p.Font(), checked);
 }
 
 std::unique_ptr<ISpeedButton> Win32FormLibrary::CreateSpeedButton(IPanel& parent,
-                                                                  const ControlSpec& spec,
+                                                                  const ControlDesc& desc,
                                                                   const Glyph& glyph,
                                                                   bool flat) {
   auto& p = Downcast<Win32Panel>(parent, "panel");
-  return std::make_unique<Win32SpeedButton>(app_, p.Window(), spec, glyph, flat);
+  return std::make_unique<Win32SpeedButton>(app_, p.Window(), desc, glyph, flat);
 }
 
 std::unique_ptr<IPlayerControl> Win32FormLibrary::CreatePlayer(
-    IForm& form, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IForm& form, const ControlDesc& desc, std::span<const std::uint8_t> persistedState,
     IPlayerEvents& sink) {
   auto& f = Downcast<Win32Form>(form, "form");
-  const Bounds& b = spec.bounds;
+  const Bounds& b = desc.bounds;
   const RECT position{b.left, b.top, b.left + b.width, b.top + b.height};
   return std::make_unique<WmpPlayer>(
       app_, f.Window(), position,

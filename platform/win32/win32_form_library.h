@@ -25,25 +25,25 @@ class Win32FormLibrary : public IFormLibrary {
   Win32FormLibrary(const Win32FormLibrary&) = delete;
   Win32FormLibrary& operator=(const Win32FormLibrary&) = delete;
 
-  std::int32_t TextHeight(const FontSpec& font) override;
+  std::int32_t TextHeight(const FontDesc& font) override;
   std::unique_ptr<IForm> CreateForm(const std::string& className, const std::string& caption,
                                     std::int32_t clientWidth, std::int32_t clientHeight,
-                                    const FontSpec& font) override;
-  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlSpec& spec) override;
-  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlSpec& spec) override;
-  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlSpec& spec,
+                                    const FontDesc& font) override;
+  std::unique_ptr<IPanel> CreatePanel(IForm& form, const ControlDesc& desc) override;
+  std::unique_ptr<IComboBox> CreateComboBox(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<IButton> CreateButton(IPanel& parent, const ControlDesc& desc) override;
+  std::unique_ptr<ICheckBox> CreateCheckBox(IPanel& parent, const ControlDesc& desc,
                                             bool checked) override;
-  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlSpec& spec,
+  std::unique_ptr<ISpeedButton> CreateSpeedButton(IPanel& parent, const ControlDesc& desc,
                                                   const Glyph& glyph, bool flat) override;
-  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlSpec& spec,
+  std::unique_ptr<IPlayerControl> CreatePlayer(IForm& form, const ControlDesc& desc,
                                                std::span<const std::uint8_t> persistedState,
                                                IPlayerEvents& sink) override;
   std::unique_ptr<IOpenDialog> CreateOpenDialog() override;
   std::u16string ToWide(std::string_view text) override;
 
  private:
-  HFONT MakeFont(const FontSpec& font);
+  HFONT MakeFont(const FontDesc& font);
 
   Win32Application& app_;
   HINSTANCE instance_;

@@ -203,15 +203,15 @@ bool FakePlayer::Visible() {
 
 std::string FakePlayer::ErrorText(HResult code) { return win32::SystemErrorText(code); }
 
-std::int32_t TestFormLibrary::TextHeight(const FontSpec& font) {
+std::int32_t TestFormLibrary::TextHeight(const FontDesc& font) {
   const std::int32_t measured = Win32FormLibrary::TextHeight(font);
   return textHeight_ ? *textHeight_ : measured;
 }
 
 std::unique_ptr<IPlayerControl> TestFormLibrary::CreatePlayer(
-    IForm& form, const ControlSpec& spec, std::span<const std::uint8_t> persistedState,
+    IForm& form, const ControlDesc& desc, std::span<const std::uint8_t> persistedState,
     IPlayerEvents& sink) {
-  if (!fakePlayer_) return Win32FormLibrary::CreatePlayer(form, spec, persistedState, sink);
+  if (!fakePlayer_) return Win32FormLibrary::CreatePlayer(form, desc, persistedState, sink);
   auto p = std::make_unique<FakePlayer>(app_, reinterpret_cast<HWND>(form.Handle()), sink);
   player = p.get();
   return p;

@@ -94,9 +94,9 @@ class TestFormLibrary final : public deskloop::win32::Win32FormLibrary {
 
   FakePlayer* player = nullptr;
 
-  std::int32_t TextHeight(const deskloop::FontSpec& font) override;
+  std::int32_t TextHeight(const deskloop::FontDesc& font) override;
   std::unique_ptr<deskloop::IPlayerControl> CreatePlayer(
-      deskloop::IForm& form, const deskloop::ControlSpec& spec,
+      deskloop::IForm& form, const deskloop::ControlDesc& desc,
       std::span<const std::uint8_t> persistedState, deskloop::IPlayerEvents& sink) override;
 
  private:
