@@ -9,6 +9,7 @@ if [[ -z ${DISPLAY:-} ]]; then
   exit 1
 fi
 
+bash scripts/install-deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target deskloop
 
