@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/shared/text_buffer.h"
+
 namespace deskloop::linux_platform {
 
 namespace {
@@ -84,12 +86,9 @@ void QtComboBox::Clear() { Box()->clear(); }
 std::int32_t QtComboBox::GetItemText(std::int32_t index, char* buffer, std::int32_t size) {
   QComboBox* box = Box();
   if (index < 0 || index >= box->count()) return -1;
-  if (!buffer || size <= 0) return 0;
   const QByteArray bytes = box->itemData(index).toByteArray();
-  const auto n = std::min<qsizetype>(bytes.size(), size - 1);
-  std::memcpy(buffer, bytes.constData(), static_cast<std::size_t>(n));
-  buffer[n] = '\0';
-  return static_cast<std::int32_t>(n);
+  return CopyToBuffer(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      buffer, size);
 }
 
 std::int32_t QtComboBox::ItemIndex() { return Box()->currentIndex(); }

@@ -5,12 +5,14 @@
 #include <X11/Xutil.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/linux/x11_util.h"
+#include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {
 
@@ -51,9 +53,7 @@ bool X11DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, st
     std::snprintf(hex, sizeof hex, "0x%lx", *id);
     text = hex;
   }
-  const std::size_t n = std::min<std::size_t>(text.size(), length - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
+  CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
   return true;
 }
 

@@ -1,15 +1,15 @@
 #include "platform/sim/sim_desktop.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
+
+#include "platform/shared/text_buffer.h"
 
 namespace deskloop::sim {
 
 bool SimDesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, std::uint32_t) {
   if (!buffer || length == 0) return false;
-  const std::size_t n = std::min<std::size_t>(wallpaper.size(), length - 1);
-  std::memcpy(buffer, wallpaper.data(), n);
-  buffer[n] = '\0';
+  CopyToBuffer(wallpaper, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
   return true;
 }
 

@@ -18,7 +18,6 @@ class Trace {
     if (out_) *out_ << line << '\n';
   }
   const std::vector<std::string>& Lines() const { return lines_; }
-  void ClearLines() { lines_.clear(); }
 
  private:
   std::ostream* out_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/win32/win32_application.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
+#include "platform/shared/text_buffer.h"
 
 namespace deskloop::win32 {
 
@@ -335,11 +336,8 @@ std::int32_t Win32ComboBox::GetItemText(std::int32_t index, char* buffer, std::i
   const LRESULT got = SendMessageA(Window(), CB_GETLBTEXT, static_cast<WPARAM>(index),
                                    reinterpret_cast<LPARAM>(text.data()));
   if (got == CB_ERR) return -1;
-  const std::size_t n = std::min<std::size_t>(strnlen(text.data(), text.size()),
-                                              static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<std::int32_t>(n);
+  return CopyToBuffer(std::string_view(text.data(), strnlen(text.data(), text.size())), buffer,
+                      size);
 }
 
 std::int32_t Win32ComboBox::ItemIndex() {
