@@ -5,10 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-cmake --preset linux -DDESKLOOP_LINUX_TESTS=ON >/dev/null
-cmake --build --preset linux
+# DESKLOOP_BUILD_ROOT moves the build folders (default build/).
+build=${DESKLOOP_BUILD_ROOT:-build}/linux
+cmake --preset linux -B "$build" -DDESKLOOP_LINUX_TESTS=ON >/dev/null
+cmake --build "$build"
 
-clips=build/linux/test-clips
+clips=$build/test-clips
 mkdir -p "$clips"
 make_clip() {  # name, ffmpeg input and codec arguments
   local name=$1
@@ -23,8 +25,8 @@ make_clip blue-240x180.mp4 -f lavfi -i color=c=blue:s=240x180:r=25:d=1 "${h264[@
 make_clip green-640x480.mp4 -f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 "${h264[@]}"
 make_clip tone.wav -f lavfi -i sine=f=440:d=1
 
-export DESKLOOP_TEST_CLIPS=$PWD/$clips
+export DESKLOOP_TEST_CLIPS=$(realpath "$clips")
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 # One X server for the whole run; the tests take turns with its root window.
 timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --test-dir build/linux/tests/linux --output-on-failure --timeout 120
+  ctest --test-dir "$build/tests/linux" --output-on-failure --timeout 120

@@ -7,14 +7,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
+# DESKLOOP_BUILD_ROOT moves the build folders, so that two checkouts or two
+# people can build side by side; it defaults to build/.
+root=${DESKLOOP_BUILD_ROOT:-build}
+export DESKLOOP_BUILD_ROOT=$root
 failed=0
 note_failure() { echo "FAILED: $*"; failed=$((failed + 1)); }
 
 echo "--- building win32-i686"
-{ cmake --preset win32-i686 >/dev/null && cmake --build --preset win32-i686; } ||
+{ cmake --preset win32-i686 -B "$root/win32-i686" >/dev/null && cmake --build "$root/win32-i686"; } ||
   { echo "FAILED: win32-i686 build"; exit 1; }
 echo "--- building win64 with the Wine tests"
-{ cmake --preset win64 -DDESKLOOP_WIN32_TESTS=ON >/dev/null && cmake --build --preset win64; } ||
+{ cmake --preset win64 -B "$root/win64" -DDESKLOOP_WIN32_TESTS=ON >/dev/null && cmake --build "$root/win64"; } ||
   { echo "FAILED: win64 build"; exit 1; }
 
 echo "--- executables"
@@ -32,8 +36,8 @@ check_pe() {
     [[ ${dll,,} =~ $allowed ]] || note_failure "$exe imports $dll"
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
 }
-check_pe build/win32-i686/deskloop.exe "PE32 executable (GUI) Intel 80386"
-check_pe build/win64/deskloop.exe "PE32+ executable (GUI) x86-64"
+check_pe "$root"/win32-i686/deskloop.exe "PE32 executable (GUI) Intel 80386"
+check_pe "$root"/win64/deskloop.exe "PE32+ executable (GUI) x86-64"
 
 echo "--- Wine tests"
 work=$(mktemp -d /tmp/deskloop-wine.XXXXXX)

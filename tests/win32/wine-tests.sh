@@ -4,6 +4,7 @@
 # a timeout. Prints "N passed, N failed" over both programs.
 set -uo pipefail
 work=$1
+root=${DESKLOOP_BUILD_ROOT:-build}
 export WINEPREFIX="$work/prefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
@@ -54,8 +55,8 @@ run() {
   return 0
 }
 
-DESKLOOP_TEST_CLIP=$(winpath "$media/clip1.avi") run platform "$wine" build/win64/deskloop_win32_tests.exe
-run e2e "$wine" build/win64/deskloop_e2e_driver.exe "$(winpath "$PWD/build/win64/deskloop.exe")" \
+DESKLOOP_TEST_CLIP=$(winpath "$media/clip1.avi") run platform "$wine" "$root/win64/deskloop_win32_tests.exe"
+run e2e "$wine" "$root/win64/deskloop_e2e_driver.exe" "$(winpath "$(realpath "$root")/win64/deskloop.exe")" \
   "$(winpath "$media")"
 
 timeout 30 wineserver -k >/dev/null 2>&1
