@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <stdexcept>
 
@@ -28,6 +31,12 @@ LinuxPlatform::LinuxPlatform() {
   qt_ = std::make_unique<QApplication>(gArgc, gArgv);
   QApplication::setApplicationName("deskloop");
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts, the file dialog's among them, in the system's language,
+  // as the system's own dialogs are: Qt's translations where Qt keeps them.
+  auto* qtTexts = new QTranslator(qt_.get());
+  if (qtTexts->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(qtTexts);
   auto* x11 = qt_->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->display()) throw std::runtime_error("deskloop needs an X11 display");
   context_.display = x11->display();
