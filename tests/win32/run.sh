@@ -22,22 +22,9 @@ echo "--- building win64 with the Wine tests"
   { echo "FAILED: win64 build"; exit 1; }
 
 echo "--- executables"
-check_pe() {
-  local exe=$1 want=$2
-  local what
-  what=$(file -b "$exe")
-  echo "$exe: $what"
-  [[ $what == "$want"* ]] || note_failure "$exe is not a $want"
-  # Windows' own DLLs only: the C and C++ runtimes are linked in.
-  local allowed='^(kernel32|user32|gdi32|ole32|oleaut32|comdlg32|comctl32|msvcrt|advapi32|shell32)\.dll$'
-  local dll
-  while read -r dll; do
-    echo "  imports $dll"
-    [[ ${dll,,} =~ $allowed ]] || note_failure "$exe imports $dll"
-  done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
-}
-check_pe "$root"/win32-i686/deskloop.exe "PE32 executable (GUI) Intel 80386"
-check_pe "$root"/win64/deskloop.exe "PE32+ executable (GUI) x86-64"
+source tests/win32/check-pe.sh
+check_pe "$root"/win32-i686/deskloop.exe "PE32 executable (GUI) Intel 80386" || note_failure "win32-i686 executable"
+check_pe "$root"/win64/deskloop.exe "PE32+ executable (GUI) x86-64" || note_failure "win64 executable"
 
 echo "--- Wine tests"
 work=$(mktemp -d /tmp/deskloop-wine.XXXXXX)
