@@ -107,7 +107,18 @@ void TForm1::BindEvents() {
       case EventSource::kForm1: {
         Handler h = Notify(this, b);
         if (b.event == EventKind::kCreate) OnCreate = h;
-        if (b.event == EventKind::kDestroy) OnDestroy = h;
+        // A destroyed form's components go with it, so once FormDestroy
+        // has run (or raised) no player event reaches a handler: an open
+        // state arriving in the closing pump must not blank the desktop
+        // that FormDestroy has just restored.
+        if (b.event == EventKind::kDestroy)
+          OnDestroy = [this, h] {
+            struct Detach {
+              TWindowsMediaPlayer& player;
+              ~Detach() { player.DetachEvents(); }
+            } detach{*WindowsMediaPlayer1};
+            h();
+          };
         // The strips are aligned before the form's own resize handler runs.
         if (b.event == EventKind::kResize) OnResize = [this, h] { Realign(); h(); };
         break;

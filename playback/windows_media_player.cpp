@@ -9,18 +9,20 @@ namespace deskloop {
 class TWindowsMediaPlayer::Sink final : public IPlayerEvents {
  public:
   explicit Sink(TWindowsMediaPlayer& owner) : owner_(owner) {}
+  void Detach() { attached_ = false; }
   void OnOpenStateChange(std::int32_t s) override {
-    if (owner_.OnOpenStateChange) owner_.OnOpenStateChange(s);
+    if (attached_ && owner_.OnOpenStateChange) owner_.OnOpenStateChange(s);
   }
   void OnPlayStateChange(std::int32_t s) override {
-    if (owner_.OnPlayStateChange) owner_.OnPlayStateChange(s);
+    if (attached_ && owner_.OnPlayStateChange) owner_.OnPlayStateChange(s);
   }
   void OnMediaError() override {
-    if (owner_.OnMediaError) owner_.OnMediaError();
+    if (attached_ && owner_.OnMediaError) owner_.OnMediaError();
   }
 
  private:
   TWindowsMediaPlayer& owner_;
+  bool attached_ = true;
 };
 
 TWindowsMediaPlayer::TWindowsMediaPlayer(IFormLibrary& forms, IForm& form,
@@ -31,6 +33,8 @@ TWindowsMediaPlayer::TWindowsMediaPlayer(IFormLibrary& forms, IForm& form,
 }
 
 TWindowsMediaPlayer::~TWindowsMediaPlayer() = default;
+
+void TWindowsMediaPlayer::DetachEvents() { sink_->Detach(); }
 
 void TWindowsMediaPlayer::CheckStatus(HResult hr) {
   if (hr != 0) throw Error(control_->ErrorText(hr));

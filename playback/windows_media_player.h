@@ -41,6 +41,10 @@ class TWindowsMediaPlayer {
   void SetVisible(bool visible);
   bool Visible();
 
+  // From here on no event of the control reaches the slots. A flag rather
+  // than clearing them, since a slot may be running when it is called.
+  void DetachEvents();
+
   // The event slots, bound by the form's event table.
   std::function<void(std::int32_t)> OnOpenStateChange;
   std::function<void(std::int32_t)> OnPlayStateChange;

@@ -92,6 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "error \"Range check error\""}}),
     TraceCaseName);
 
+// Events still queued when the window closes arrive after FormDestroy; none
+// may reach a handler, or an open state would blank the restored desktop
+// for good.
+INSTANTIATE_TEST_SUITE_P(
+    AfterTheClose, TraceTable,
+    ::testing::Values(
+        TraceCase{"AnOpenStateInTheClosingPumpLeavesTheDesktopRestored",
+                  USER "start\nadd \"v\"\nopen 13 640 480\nqueue open 13 1920 1080\nmark go\n"
+                       "close\nshow\n",
+                  {RESTORED, "state items=1 index=0 checked=1 parent=0 visible=0 client=371x257 "
+                             "wallpaper=\"C:\\w.bmp\" desktopcolor=00112233"}},
+        TraceCase{"AnOpenStateInTheClosingPumpBlanksNothing",
+                  USER "start\nadd \"v\"\nqueue open 13 640 480\nmark go\nclose\nshow\n",
+                  {"state items=1 index=0 checked=1 parent=form visible=1 client=371x257 "
+                   "wallpaper=\"C:\\w.bmp\" desktopcolor=00112233"}},
+        TraceCase{"TheEndOfAnEntryAndAnErrorInTheClosingPumpPlayNothing",
+                  "start\nadd \"a\" \"b\"\nqueue play 8\nqueue play 1\nqueue error\n"
+                  "queue select 1\nmark go\nclose\n",
+                  {}}),
+    TraceCaseName);
+
 // The desktop rectangle: at least the work area's size, the picture's
 // aspect ratio, centred; truncation toward zero throughout.
 struct Geometry {

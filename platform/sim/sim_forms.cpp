@@ -67,6 +67,9 @@ void SimForm::Close() {
   closed_ = true;
   lib_.windows().SetVisible(handle_, false);
   if (onDestroy_) CatchAndShow(lib_.app(), onDestroy_);
+  // A destroyed window takes no more messages: what was posted to it is
+  // dropped, as the system drops it.
+  lib_.windows().SetMessageTarget(handle_, nullptr);
 }
 
 void SimForm::SetMessageHandler(std::uint32_t message, Handler h) {

@@ -40,7 +40,10 @@ bool SimWindowSystem::OwnVisible(Hwnd window) const {
 }
 
 void SimWindowSystem::SetMessageTarget(Hwnd window, std::function<void(std::uint32_t)> dispatch) {
-  targets_[window] = std::move(dispatch);
+  if (dispatch)
+    targets_[window] = std::move(dispatch);
+  else
+    targets_.erase(window);
 }
 
 void SimWindowSystem::Dispatch(const QueuedMessage& m) {

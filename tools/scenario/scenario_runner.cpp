@@ -158,7 +158,10 @@ void Runner::Player(const Command& c) {
 
 std::function<void()> Runner::Deferred(const Command& c) {
   return [this, c] {
-    if (!started_ || closed_) return;
+    if (!started_) return;
+    // After the close only the player, which outlives its window until the
+    // form is released, can still send anything.
+    if (closed_ && (!IsPlayer(c.op) || !program_->Form())) return;
     // A deferred user command that no longer fits (an entry gone) is dropped.
     if (c.op == Op::kSelect) {
       const auto* box = sim_->forms.comboBox;
@@ -214,6 +217,10 @@ void Runner::User(const Command& c) {
       closedUi_ = StateLine();
       f.form->Close();
       closed_ = true;
+      // The loop still dispatches what was queued before the quit: the
+      // player's events among it reach the control, which lives until the
+      // form is released.
+      sim_->app.ProcessMessages();
       program_->Finish();
       break;
     default:
