@@ -41,9 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"itemindex 1", "error \"OLE error 80004005\"",
                    "state items=2 index=1 checked=1 parent=form visible=1 client=371x257 "
                    "wallpaper=\"\" desktopcolor=00A56E3A"}},
-        TraceCase{"AFailingPlayEndsTheHandlerAfterTheUrl",
+        TraceCase{"AFailingPlayEndsTheHandlerAfterTheCall",
                   "start\nadd \"a\"\nmark go\nfail controls 80070005\nselect 0\n",
-                  {"itemindex 0", "url \"a\"", "error \"OLE error 80070005\""}},
+                  {"itemindex 0", "url \"a\"", "play", "error \"OLE error 80070005\""}},
+        // A success code other than 0 is no failure for play and pause: the
+        // handler goes on, and the call is written like any other.
+        TraceCase{"APlayReturningASuccessCodeIsWrittenAndGoesOn",
+                  "start\nadd \"a\"\nmark go\nfail controls 00000001\nselect 0\nshow\n",
+                  {"itemindex 0", "url \"a\"", "play", kState1}},
         TraceCase{"AFullBoxKeepsTheEarlierEntriesAndPlaysNothing",
                   "start\ncapacity 3\nadd \"a\"\nmark go\nadd \"b\" \"c\" \"d\"\nshow\n",
                   {"dialog \"a\"", "append \"b\"", "append \"c\"", "error \"行を挿入できません\"",

@@ -96,16 +96,14 @@ HResult SimPlayer::GetPlayState(std::int32_t* state) {
   return 0;
 }
 
-HResult SimPlayer::Play() {
-  if (auto hr = TakeFailure(PlayerOp::kControls)) return *hr;
-  trace_.Line("play");
-  RunDuring(PlayerOp::kControls);
-  return 0;
-}
+HResult SimPlayer::Play() { return CallControls("play"); }
 
-HResult SimPlayer::Pause() {
+HResult SimPlayer::Pause() { return CallControls("pause"); }
+
+HResult SimPlayer::CallControls(const char* line) {
+  // The line records the call, whatever it returns.
+  trace_.Line(line);
   if (auto hr = TakeFailure(PlayerOp::kControls)) return *hr;
-  trace_.Line("pause");
   RunDuring(PlayerOp::kControls);
   return 0;
 }

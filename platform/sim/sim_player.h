@@ -63,6 +63,7 @@ class SimPlayer final : public IPlayerControl {
   // commands waiting inside op after the call's trace line.
   std::optional<HResult> TakeFailure(PlayerOp op);
   void RunDuring(PlayerOp op);
+  HResult CallControls(const char* line);
   void Deliver(const std::function<void()>& event);
 
   Trace& trace_;
