@@ -6,7 +6,9 @@ namespace deskloop::win32 {
 
 Win32Platform::Win32Platform(const FormsFactory& makeForms)
     : forms_(makeForms ? makeForms(app_) : std::make_unique<Win32FormLibrary>(app_)),
-      platform_{app_, *forms_, windows_, desktop_} {
+      keptForms_(*forms_, pictures_),
+      windows_(&pictures_),
+      platform_{app_, keptForms_, windows_, desktop_} {
   // The visual styles of the manifest's common controls 6.
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);

@@ -5,13 +5,16 @@
 // win32_form_library and win32_controls (the form and its controls),
 // win32_open_dialog, wmp_player with ole_site and player_events (the media
 // player ActiveX control and its host), win32_window_system,
-// win32_desktop_settings.
+// win32_desktop_settings; desktop_picture with wallpaper_layer and
+// desktop_composition (the picture behind the icons of a composed desktop).
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "platform/native_platform.h"
+#include "platform/win32/desktop_picture.h"
+#include "platform/win32/desktop_picture_forms.h"
 #include "platform/win32/win32_application.h"
 #include "platform/win32/win32_desktop_settings.h"
 #include "platform/win32/win32_form_library.h"
@@ -29,7 +32,9 @@ class Win32Platform final : public NativePlatform {
 
  private:
   Win32Application app_;
+  DesktopPictures pictures_;
   std::unique_ptr<Win32FormLibrary> forms_;
+  DesktopPictureForms keptForms_;
   Win32WindowSystem windows_;
   Win32DesktopSettings desktop_;
   Platform platform_;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/win32/desktop_picture.h"
 #include "platform/win32/win32_handles.h"
 
 namespace deskloop::win32 {
@@ -40,6 +41,8 @@ void Win32WindowSystem::EnumChildWindows(Hwnd parent, const WindowVisitor& visit
 }
 
 bool Win32WindowSystem::IsWindowVisible(Hwnd window) {
+  bool visible = false;
+  if (pictures_ && pictures_->VisibleOf(ToHwnd(window), &visible)) return visible;
   return ::IsWindowVisible(ToHwnd(window)) != FALSE;
 }
 
@@ -56,10 +59,17 @@ int Win32WindowSystem::GetWindowTextA(Hwnd window, char* buffer, int maxCount) {
 }
 
 Hwnd Win32WindowSystem::SetParent(Hwnd child, Hwnd newParent) {
+  HWND previous = nullptr;
+  if (pictures_ && pictures_->SetParentOf(ToHwnd(child), ToHwnd(newParent), &previous))
+    return FromHwnd(previous);
   return FromHwnd(::SetParent(ToHwnd(child), ToHwnd(newParent)));
 }
 
-Hwnd Win32WindowSystem::GetParent(Hwnd window) { return FromHwnd(::GetParent(ToHwnd(window))); }
+Hwnd Win32WindowSystem::GetParent(Hwnd window) {
+  HWND parent = nullptr;
+  if (pictures_ && pictures_->ParentOf(ToHwnd(window), &parent)) return FromHwnd(parent);
+  return FromHwnd(::GetParent(ToHwnd(window)));
+}
 
 bool Win32WindowSystem::PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                                      std::intptr_t lParam) {

@@ -4,6 +4,8 @@
 // the visitor; an error raised by it stops the enumeration and is raised
 // again once the system has returned), IsWindowVisible, GetClassNameA,
 // GetWindowTextLengthA, GetWindowTextA, SetParent, GetParent, PostMessageA.
+// For a player's window kept on a composed desktop (desktop_picture.h),
+// SetParent, GetParent and IsWindowVisible answer as the program set it.
 // Lacks: nothing of the interface.
 #pragma once
 
@@ -11,8 +13,12 @@
 
 namespace deskloop::win32 {
 
+class DesktopPictures;
+
 class Win32WindowSystem final : public IWindowSystem {
  public:
+  // pictures: the players' windows to answer for; null: none.
+  explicit Win32WindowSystem(DesktopPictures* pictures = nullptr) : pictures_(pictures) {}
   void EnumWindows(const WindowVisitor& visit) override;
   void EnumChildWindows(Hwnd parent, const WindowVisitor& visit) override;
   bool IsWindowVisible(Hwnd window) override;
@@ -23,6 +29,9 @@ class Win32WindowSystem final : public IWindowSystem {
   Hwnd GetParent(Hwnd window) override;
   bool PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                     std::intptr_t lParam) override;
+
+ private:
+  DesktopPictures* pictures_;
 };
 
 }  // namespace deskloop::win32

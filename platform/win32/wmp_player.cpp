@@ -93,6 +93,10 @@ void WmpPlayer::Deactivate() {
     connection_.Reset();
     cookie_ = 0;
   }
+  DropInPlace();
+}
+
+void WmpPlayer::DropInPlace() {
   if (inPlace_) {
     site_->SetInPlaceObject(nullptr);
     inPlace_->InPlaceDeactivate();
@@ -163,6 +167,10 @@ void WmpPlayer::Activate() {
 }
 
 Hwnd WmpPlayer::Handle() {
+  // A parent of another process (the shell's desktop) takes the window
+  // down with it: the control is activated in place again for a new one,
+  // its events staying connected.
+  if (window_ && !IsWindow(window_)) DropInPlace();
   if (!window_) Activate();
   return FromHwnd(window_);
 }

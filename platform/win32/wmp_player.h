@@ -8,6 +8,9 @@
 // connection and the in-place activation that makes the control's window.
 // Operations go through IWMPPlayer4/IWMPCore, IWMPControls and IWMPMedia
 // and return the control's result codes unchanged.
+// A window destroyed under the control (with a parent of another process)
+// is made again at the next Handle(), by activating the control in place
+// again.
 // Lacks: nothing of the interface. Handle() throws Error when the control
 // is missing or cannot be activated in place.
 #pragma once
@@ -61,6 +64,7 @@ class WmpPlayer final : public IPlayerControl {
   void Activate();
   void LoadState();
   void Deactivate();
+  void DropInPlace();
   HRESULT Controls(ComPtr<IWMPControls>& controls);
 
   IApplication& app_;

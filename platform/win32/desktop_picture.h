@@ -1,0 +1,61 @@
+// The player's picture kept on a composed desktop, the counterpart of the
+// colour-keyed overlay that such desktops lack.
+//
+// While the program has the player's window hidden and its parent is the
+// desktop's icon window (whatever the desktop lookup returns) or the
+// desktop (0), the real window is shown in the desktop's wallpaper layer,
+// behind the icons. The program sees nothing of it: the window system
+// answers the parent that it set and "hidden", and the in-place rectangles
+// it gives are in that parent's client coordinates, mapped here into the
+// layer's. Showing the window or giving it another parent takes the picture
+// out of the layer, which is then repainted.
+//
+// Implements: the player wrapper (every call passed on), the window
+// system's answers for its window, the shell's restart: at "TaskbarCreated"
+// a control window that went down with the old shell is made again by the
+// control, one left orphaned is taken back, and either goes behind the new
+// icons.
+// Lacks: desktops without composition (the window stays hidden there, as
+// the program left it), and more than the primary monitor's layer.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/player_control.h"
+
+namespace deskloop {
+class IApplication;
+class IForm;
+}  // namespace deskloop
+
+namespace deskloop::win32 {
+
+class KeptPicture;
+
+class DesktopPictures {
+ public:
+  DesktopPictures() = default;
+  DesktopPictures(const DesktopPictures&) = delete;
+  DesktopPictures& operator=(const DesktopPictures&) = delete;
+
+  // control: the player just made in form; the result takes its place.
+  std::unique_ptr<IPlayerControl> Keep(std::unique_ptr<IPlayerControl> control, IForm& form);
+
+  // The window system's calls for a player's window; false: not one.
+  bool ParentOf(HWND window, HWND* parent) const;
+  bool VisibleOf(HWND window, bool* visible) const;
+  bool SetParentOf(HWND window, HWND parent, HWND* previous);
+
+  // A new shell has announced itself.
+  void ShellStarted();
+
+ private:
+  friend class KeptPicture;
+  KeptPicture* Find(HWND window) const;
+  std::vector<KeptPicture*> pictures_;
+};
+
+}  // namespace deskloop::win32
