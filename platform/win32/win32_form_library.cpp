@@ -28,7 +28,13 @@ Win32FormLibrary::~Win32FormLibrary() {
 }
 
 HFONT Win32FormLibrary::MakeFont(const FontDesc& font) {
-  HFONT f = CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  // Heights are the resource's, made at 96 pixels per inch. Scaled to the
+  // screen's, as the form library does, the measured text height grows
+  // with the display scale and the layout with it (125 %: 15, 150 %: 18).
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  HFONT f = CreateFontW(MulDiv(font.height, dpi > 0 ? dpi : 96, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                         Utf8ToWide(font.name).c_str());

@@ -2,7 +2,8 @@
 // the player control hosted as an ActiveX control, the open dialog and the
 // text conversion.
 //
-// Implements: every call of IFormLibrary. TextHeight measures the font with
+// Implements: every call of IFormLibrary. Font heights are scaled from 96
+// pixels per inch to the screen's; TextHeight measures the font with
 // GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP).
 // Lacks: nothing of the interface. Not final: a test build may measure
 // another text height to see the layout scaled.
