@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "platform/win32/crash_restore.h"
 #include "platform/win32/win32_text.h"
 
 namespace deskloop::win32 {
@@ -11,6 +12,9 @@ Win32Application::~Win32Application() {
 }
 
 void Win32Application::Initialize() {
+  // A crash while the desktop is blanked, often a codec's inside the
+  // control, still puts the user's wallpaper and colour back.
+  InstallCrashRestore();
   if (comInitialized_) return;
   // S_FALSE (already initialised on this thread) also needs its
   // CoUninitialize.

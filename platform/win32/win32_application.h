@@ -4,7 +4,9 @@
 // CoUninitialize when the object goes), the GetMessage loop until the main
 // window has been destroyed, ProcessMessages with PeekMessage (a WM_QUIT
 // only marks the application for ending), dialog keys for the main window,
-// and the error box (MessageBoxW, error icon, OK).
+// the error box (MessageBoxW, error icon, OK), and in Initialize the
+// filter that puts the desktop back when the process crashes
+// (crash_restore).
 // Lacks: the framework's hint windows, idle processing and accelerators,
 // which the program does not use.
 #pragma once

@@ -2,23 +2,53 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
+
+#include "platform/shared/text_buffer.h"
+#include "platform/win32/crash_restore.h"
 
 namespace deskloop::win32 {
 
+namespace {
+
+// Room for the longest path Windows has; the system fills what it keeps.
+constexpr std::size_t kPathChars = 32768;
+
+bool ReadWallpaper(std::wstring* path, std::uint32_t winIni) {
+  std::vector<wchar_t> buffer(kPathChars, L'\0');
+  const bool ok = SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(buffer.size()),
+                                        buffer.data(), winIni) != FALSE;
+  buffer.back() = L'\0';
+  path->assign(buffer.data());
+  return ok;
+}
+
+}  // namespace
+
 bool Win32DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length,
                                             std::uint32_t winIni) {
-  return SystemParametersInfoA(SPI_GETDESKWALLPAPER, length, buffer, winIni) != FALSE;
+  std::wstring path;
+  const bool ok = ReadWallpaper(&path, winIni);
+  if (!buffer || length == 0) return ok;
+  const std::string text = names_.ToText(path, length - 1);
+  CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
+  return ok;
 }
 
 bool Win32DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t winIni) {
-  return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path), winIni) !=
-         FALSE;
+  std::wstring next = names_.ToPath(path);
+  std::wstring current;
+  ReadWallpaper(&current, 0);
+  NoteWallpaperWrite(current, next);
+  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, next.data(), winIni) != FALSE;
 }
 
 bool Win32DesktopSettings::GetWorkArea(Rect* area) {
   RECT r{};
-  const bool ok = SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0) != FALSE;
+  const bool ok = SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0) != FALSE;
   if (area) *area = Rect{r.left, r.top, r.right, r.bottom};
   return ok;
 }
@@ -30,6 +60,8 @@ bool Win32DesktopSettings::SetSysColors(int count, const int* elements,
   if (count <= 0) return ::SetSysColors(0, elements, nullptr) != FALSE;
   // COLORREF is a DWORD, not the same type as std::uint32_t.
   std::vector<COLORREF> values(colors, colors + count);
+  for (int i = 0; i < count; ++i)
+    NoteColourWrite(elements[i], ::GetSysColor(elements[i]), values[static_cast<std::size_t>(i)]);
   return ::SetSysColors(count, elements, values.data()) != FALSE;
 }
 

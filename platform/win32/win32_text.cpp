@@ -4,9 +4,7 @@
 
 namespace deskloop::win32 {
 
-namespace {
-
-std::wstring ToWide(UINT codePage, std::string_view text) {
+std::wstring CodePageToWide(UINT codePage, std::string_view text) {
   if (text.empty()) return {};
   const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
                                     nullptr, 0);
@@ -16,23 +14,21 @@ std::wstring ToWide(UINT codePage, std::string_view text) {
   return out;
 }
 
-std::string FromWide(UINT codePage, std::wstring_view text) {
+std::string WideToCodePage(UINT codePage, std::wstring_view text, DWORD flags) {
   if (text.empty()) return {};
-  const int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+  const int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
                                     nullptr, 0, nullptr, nullptr);
   if (n <= 0) return {};
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+  WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n,
                       nullptr, nullptr);
   return out;
 }
 
-}  // namespace
-
-std::wstring Utf8ToWide(std::string_view text) { return ToWide(CP_UTF8, text); }
-std::string WideToUtf8(std::wstring_view text) { return FromWide(CP_UTF8, text); }
-std::wstring AcpToWide(std::string_view text) { return ToWide(CP_ACP, text); }
-std::string WideToAcp(std::wstring_view text) { return FromWide(CP_ACP, text); }
+std::wstring Utf8ToWide(std::string_view text) { return CodePageToWide(CP_UTF8, text); }
+std::string WideToUtf8(std::wstring_view text) { return WideToCodePage(CP_UTF8, text); }
+std::wstring AcpToWide(std::string_view text) { return CodePageToWide(CP_ACP, text); }
+std::string WideToAcp(std::wstring_view text) { return WideToCodePage(CP_ACP, text); }
 
 std::string SystemErrorText(HRESULT code) {
   wchar_t* buffer = nullptr;

@@ -15,6 +15,9 @@ std::string WideToUtf8(std::wstring_view text);
 // The 8-bit system code page (CP_ACP). Characters it lacks become '?'.
 std::wstring AcpToWide(std::string_view text);
 std::string WideToAcp(std::wstring_view text);
+// The same for any code page; flags as WideCharToMultiByte's.
+std::wstring CodePageToWide(UINT codePage, std::string_view text);
+std::string WideToCodePage(UINT codePage, std::wstring_view text, DWORD flags = 0);
 
 // FormatMessage's system text for code, without trailing blanks and full
 // stops, as UTF-8; "OLE error XXXXXXXX" when the system has none.

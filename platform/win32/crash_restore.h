@@ -1,0 +1,30 @@
+// What this process has changed of the desktop, kept so that a crash does
+// not leave it changed: the wallpaper and the system colours as they were
+// before the first change, until a later write puts them back. The
+// top-level exception filter writes back whatever is still changed, then
+// hands the crash on to the filter that was there before.
+//
+// Implements: the record (fixed storage, so the filter allocates nothing)
+// and the filter. Lacks: a process killed from outside, or ended through
+// std::terminate, runs no filter, so it restores nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace deskloop::win32 {
+
+// A write of the wallpaper from current to next, noted before it is made.
+void NoteWallpaperWrite(std::wstring_view current, std::wstring_view next);
+// A write of one system colour from current to next, noted before it is
+// made.
+void NoteColourWrite(int element, COLORREF current, COLORREF next);
+
+// Writes back what is still changed, and forgets it.
+void RestoreChangedDesktop();
+
+// Sets the top-level exception filter; once per process.
+void InstallCrashRestore();
+
+}  // namespace deskloop::win32

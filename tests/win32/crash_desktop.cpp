@@ -1,0 +1,105 @@
+// deskloop_crash_desktop.exe, run by the crash tests in fresh processes
+// (Wine caches the desktop settings per process):
+//   set <wallpaper> <colour, hex>   sets them as the user's
+//   report                          prints "<colour, hex> <wallpaper, UTF-8>"
+//   main | thread | after-restore   runs the program on the real platform,
+//       with the stand-in player, until the wallpaper mode has blanked the
+//       desktop, then crashes on the main thread or on a thread of its own,
+//       as a codec would; after-restore first leaves the wallpaper mode and
+//       sets another wallpaper and colour outside the program.
+// A crash ends the process with kCrashExit through the filter that was
+// there before the program's, standing in for the system's crash handling.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/form1.h"
+#include "app/program.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+#include "tests/win32/crash_desktop.h"
+#include "tests/win32/support.h"
+
+using namespace deskloop;
+using namespace testing_win32;
+
+namespace {
+
+LONG WINAPI EndAsCrashed(EXCEPTION_POINTERS*) {
+  TerminateProcess(GetCurrentProcess(), kCrashExit);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void SetUserDesktop(const std::wstring& wallpaper, COLORREF colour) {
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(wallpaper.c_str()), 0);
+  const int element = COLOR_BACKGROUND;
+  SetSysColors(1, &element, &colour);
+}
+
+void Crash() { *static_cast<volatile int*>(nullptr) = 1; }
+
+DWORD WINAPI CrashingThread(void*) {
+  Crash();
+  return 0;
+}
+
+HWND BoxOf(HWND form) {
+  for (const auto& strip : DirectChildren(form))
+    for (const auto& c : DirectChildren(strip.window))
+      if (c.caption == L"壁紙ビデオ") return c.window;
+  return nullptr;
+}
+
+int RunAndCrash(const std::wstring& mode) {
+  TestFormLibrary* forms = nullptr;
+  win32::Win32Platform native([&](win32::Win32Application& app) {
+    auto lib = std::make_unique<TestFormLibrary>(app, std::nullopt, true);
+    forms = lib.get();
+    return lib;
+  });
+  Program program(native.platform());
+  program.Start();
+  // An item with a picture opens while the box is checked.
+  forms->player->media = std::make_pair(640, 480);
+  forms->player->FireOpenState(13);
+  if (!program.Form()->DesktopChanged()) return 2;
+  if (mode == L"after-restore") {
+    HWND form = reinterpret_cast<HWND>(program.Form()->Handle());
+    SendMessageW(BoxOf(form), BM_CLICK, 0, 0);
+    if (program.Form()->DesktopChanged()) return 3;
+    SetUserDesktop(kLaterWallpaper, kLaterColour);
+  }
+  if (mode == L"thread") {
+    HANDLE t = CreateThread(nullptr, 0, CrashingThread, nullptr, 0, nullptr);
+    WaitForSingleObject(t, 20000);
+    return 4;
+  }
+  Crash();
+  return 5;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetUnhandledExceptionFilter(EndAsCrashed);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  const std::wstring mode = argc > 1 ? argv[1] : L"";
+  if (mode == L"set" && argc > 3) {
+    SetUserDesktop(argv[2], static_cast<COLORREF>(wcstoul(argv[3], nullptr, 16)));
+    return 0;
+  }
+  if (mode == L"report") {
+    std::wstring wallpaper(32768, L'\0');
+    SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(wallpaper.size()),
+                          wallpaper.data(), 0);
+    std::printf("%06lX %s", static_cast<unsigned long>(GetSysColor(COLOR_BACKGROUND)),
+                win32::WideToUtf8(wallpaper.c_str()).c_str());
+    return 0;
+  }
+  if (mode == L"main" || mode == L"thread" || mode == L"after-restore") {
+    StartBoxWatcher();
+    return RunAndCrash(mode);
+  }
+  return 1;
+}

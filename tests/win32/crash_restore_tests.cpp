@@ -1,0 +1,103 @@
+// A crash while the wallpaper mode has blanked the desktop puts the user's
+// wallpaper and colour back; one after the program put them back itself
+// writes nothing. Each step runs deskloop_crash_desktop.exe in a fresh
+// process, since Wine keeps the desktop settings per process once read.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win32/win32_text.h"
+#include "tests/win32/crash_desktop.h"
+#include "tests/win32/harness.h"
+#include "tests/win32/support.h"
+
+using namespace deskloop;
+using namespace testing_win32;
+
+namespace {
+
+std::wstring ChildPath() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir = self;
+  return dir.substr(0, dir.find_last_of(L'\\') + 1) + L"deskloop_crash_desktop.exe";
+}
+
+// Runs the child with args; its exit code (or ~0u when it could not run or
+// had to be stopped), and its output.
+DWORD RunChild(const std::wstring& args, std::string* output = nullptr) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) return ~0u;
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  const std::wstring exe = ChildPath();
+  std::wstring cmd = L"\"" + exe + L"\" " + args;
+  const BOOL started =
+      CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(write);
+  if (!started) {
+    CloseHandle(read);
+    return ~0u;
+  }
+  std::string out;
+  char buf[512];
+  DWORD n = 0;
+  while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  CloseHandle(read);
+  DWORD code = ~0u;
+  if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  else
+    TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (output) *output = out;
+  return code;
+}
+
+std::string Report(COLORREF colour, const std::wstring& wallpaper) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%06lX ", static_cast<unsigned long>(colour));
+  return hex + win32::WideToUtf8(wallpaper);
+}
+
+}  // namespace
+
+TEST(CrashPutsBackTheDesktopTheWallpaperModeBlanked) {
+  // The user's wallpaper has characters outside the code page, so only the
+  // exact path is the right one.
+  const std::wstring user = L"C:\\Users\\Zoë\\Pictures\\café \U0001F600.jpg";
+  const COLORREF userColour = 0x00405060;
+  struct Case {
+    const wchar_t* mode;
+    std::string after;
+  } cases[] = {
+      {L"main", Report(userColour, user)},
+      {L"thread", Report(userColour, user)},
+      {L"after-restore", Report(kLaterColour, kLaterWallpaper)},
+  };
+  std::string before;
+  REQUIRE(RunChild(L"report", &before) == 0);
+  for (const Case& c : cases) {
+    std::printf("  %s\n", Narrow(c.mode).c_str());
+    wchar_t colour[16];
+    swprintf(colour, 16, L"%06lX", static_cast<unsigned long>(userColour));
+    REQUIRE(RunChild(L"set \"" + user + L"\" " + colour) == 0);
+    std::string report;
+    REQUIRE(RunChild(L"report", &report) == 0);
+    REQUIRE(report == Report(userColour, user));
+    // The child blanks the desktop and crashes; its filter hands the crash on.
+    CHECK_EQ(RunChild(c.mode), DWORD{kCrashExit});
+    CHECK(RunChild(L"report", &report) == 0);
+    CHECK_EQ(report, c.after);
+  }
+  // Put back what the prefix had before.
+  const std::size_t space = before.find(' ');
+  RunChild(L"set \"" + Widen(before.substr(space + 1)) + L"\" " + Widen(before.substr(0, space)));
+}
