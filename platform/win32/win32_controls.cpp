@@ -395,7 +395,9 @@ Win32SpeedButton::Win32SpeedButton(Win32Application& app, HWND parent, const Con
 }
 
 void Win32SpeedButton::OnCommand(WORD code) {
-  if (code == BN_CLICKED) Run(onClick_);
+  // An owner-drawn button reports the second click of a quick pair as a
+  // double-click; it is a click all the same, as on the push buttons.
+  if (code == BN_CLICKED || code == BN_DOUBLECLICKED) Run(onClick_);
 }
 
 bool Win32SpeedButton::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -3,6 +3,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,19 +14,31 @@ namespace deskloop::win32 {
 
 namespace {
 
-// "a|b|c|d" in UTF-8 to "a\0b\0c\0d\0\0" in the system code page.
-std::string DialogFilter(const std::string& filter) {
-  std::string out = WideToAcp(Utf8ToWide(filter));
-  for (char& c : out)
-    if (c == '|') c = '\0';
-  out.push_back('\0');
-  out.push_back('\0');
-  return out;
+// Whether text's last character, not merely its last byte, is a backslash:
+// 0x5C is also the trail byte of ソ, 表, 能, 十 and 予 in code page 932.
+bool EndsWithBackslash(std::string_view text, UINT codePage) {
+  bool backslash = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    backslash = text[i] == '\\';
+    if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[i]))) {
+      ++i;  // its trail byte, whatever its value
+      backslash = false;
+    }
+  }
+  return backslash;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitSelection(const char* buffer, std::size_t size) {
+std::string DialogFilter(const std::string& filter, UINT codePage) {
+  // Split while in UTF-16: in code page 932, 0x7C is also a trail byte (ポ).
+  std::wstring wide = Utf8ToWide(filter);
+  std::replace(wide.begin(), wide.end(), L'|', L'\0');
+  wide.append(2, L'\0');
+  return WideToCodePage(codePage, wide);
+}
+
+std::vector<std::string> SplitSelection(const char* buffer, std::size_t size, UINT codePage) {
   std::vector<std::string> parts;
   std::size_t pos = 0;
   while (pos < size && buffer[pos] != '\0') {
@@ -36,7 +49,7 @@ std::vector<std::string> SplitSelection(const char* buffer, std::size_t size) {
   if (parts.size() <= 1) return parts;
   std::vector<std::string> files;
   std::string dir = parts.front();
-  if (!dir.empty() && dir.back() != '\\') dir.push_back('\\');
+  if (!dir.empty() && !EndsWithBackslash(dir, codePage)) dir.push_back('\\');
   for (std::size_t i = 1; i < parts.size(); ++i) files.push_back(dir + parts[i]);
   return files;
 }

@@ -18,6 +18,8 @@ struct Filler {
   std::wstring name;            // typed into the name box
   std::wstring offered;         // what the name box showed first
   bool found = false;
+  std::wstring folder = {};     // typed and confirmed first, when not empty
+  std::wstring firstType = {};  // the filter's first entry, as the dialog shows it
 };
 
 HWND FindOpenDialog() {
@@ -62,10 +64,20 @@ DWORD WINAPI Fill(void* param) {
   wchar_t buf[1024] = {};
   SendMessageW(NameBox(dialog), WM_GETTEXT, 1023, reinterpret_cast<LPARAM>(buf));
   f->offered = buf;
-
-  SendMessageW(NameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(f->name.c_str()));
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  const auto type = [&](const std::wstring& text) {
+    SendMessageW(NameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  };
+  if (!f->folder.empty()) {
+    type(f->folder);  // the dialog goes into the folder and stays
+    Sleep(1000);
+  }
+  wchar_t first[256] = {};
+  if (SendMessageW(GetDlgItem(dialog, 0x470), CB_GETLBTEXTLEN, 0, 0) < 255)
+    SendMessageW(GetDlgItem(dialog, 0x470), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+  f->firstType = first;
+  type(f->name);
   // Whatever the dialog does with the name, it goes within seconds.
   for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
   if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -126,4 +138,74 @@ TEST(OpenDialogCancelledChoosesNothing) {
   REQUIRE(filler.found);
   CHECK(r.outcome == DialogOutcome::kCancelled);
   CHECK(r.files.empty());
+}
+
+namespace {
+
+std::string Cp932(const std::wstring& text) { return win32::WideToCodePage(932, text); }
+
+}  // namespace
+
+TEST(OpenDialogSelectionKeepsDoubleByteFolderNamesWhole) {
+  // Folders whose last character has 0x5C as its trail byte in code page
+  // 932, a root folder, which ends in a backslash, and UNC paths.
+  struct Case {
+    std::wstring folder;
+    std::wstring joined;  // folder and name as one path
+  } cases[] = {
+      {L"C:\\", L"C:\\"},
+      {L"C:\\アニソ", L"C:\\アニソ\\"},
+      {L"C:\\一覧表", L"C:\\一覧表\\"},
+      {L"C:\\機能", L"C:\\機能\\"},
+      {L"C:\\五十", L"C:\\五十\\"},
+      {L"C:\\天気予", L"C:\\天気予\\"},
+      {L"C:\\ソ\\表", L"C:\\ソ\\表\\"},
+      {L"\\\\server\\share", L"\\\\server\\share\\"},
+      {L"\\\\サーバ\\共有\\予", L"\\\\サーバ\\共有\\予\\"},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = Cp932(c.folder);
+    for (const wchar_t* name : {L"a.avi", L"ソ表.avi"}) buffer += '\0' + Cp932(name);
+    buffer += std::string(2, '\0');
+    CHECK_EQ(win32::SplitSelection(buffer.data(), buffer.size(), 932),
+             (std::vector<std::string>{Cp932(c.joined + L"a.avi"), Cp932(c.joined + L"ソ表.avi")}));
+    // One file chosen: the full path as it is.
+    const std::string single = Cp932(c.joined + L"予.avi") + std::string(2, '\0');
+    CHECK_EQ(win32::SplitSelection(single.data(), single.size(), 932),
+             std::vector<std::string>{Cp932(c.joined + L"予.avi")});
+  }
+}
+
+TEST(OpenDialogFilterIsSplitByCharacters) {
+  // ポ is 0x83 0x7C in code page 932: its trail byte is '|'.
+  const std::string got = win32::DialogFilter("ポップ (*.mp3)|*.mp3|すべて (*.*)|*.*", 932);
+  const wchar_t list[] = L"ポップ (*.mp3)\0*.mp3\0すべて (*.*)\0*.*\0";  // and the array's own zero
+  const std::string want = Cp932(std::wstring(list, std::size(list)));
+  CHECK_EQ(got, want);
+  CHECK(got.find("\x83\x7C") != std::string::npos);
+  CHECK_EQ(win32::DialogFilter("All|*.*", 1252), std::string("All\0*.*\0\0", 9));
+}
+
+TEST(OpenDialogChoosesSeveralFilesInAFolderEndingInSo) {
+  wchar_t temp[MAX_PATH] = {};
+  REQUIRE(GetTempPathW(MAX_PATH, temp) > 0);
+  const std::wstring folder = std::wstring(temp) + L"アニソ";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const wchar_t* name : {L"\\a.avi", L"\\b.avi"}) {
+    HANDLE h = CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
+    REQUIRE(h != INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  }
+  Filler filler{L"\"a.avi\" \"b.avi\"", L"", false, folder};
+  OpenDialogRequest request = Request(65519, "");
+  request.filter = "ポップ (*.*)|*.*";
+  const OpenDialogResult r = Run(request, filler);
+  REQUIRE(filler.found);
+  CHECK_EQ(filler.firstType, std::wstring(L"ポップ (*.*)"));
+  CHECK(r.outcome == DialogOutcome::kChosen);
+  CHECK_EQ(r.files, (std::vector<std::string>{win32::WideToAcp(folder + L"\\a.avi"),
+                                              win32::WideToAcp(folder + L"\\b.avi")}));
+  for (const wchar_t* name : {L"\\a.avi", L"\\b.avi"}) DeleteFileW((folder + name).c_str());
+  RemoveDirectoryW(folder.c_str());
 }
