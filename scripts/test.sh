@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the native tests (also under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the fuzzer for a bounded time, the Windows
-# builds with their tests under Wine, and the Linux program's tests under
-# Xvfb. Ends with one line: "stages: N passed, N failed".
+# builds with their tests under Wine, the Linux program's tests under Xvfb,
+# and the Debian package and Windows zip, installed and checked. Ends with
+# one line: "stages: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,7 @@ stage "sanitizer tests" sanitize
 [[ -x tests/fuzz/run.sh ]] && stage "fuzzer" tests/fuzz/run.sh
 [[ -x tests/win32/run.sh ]] && stage "Windows builds and Wine tests" tests/win32/run.sh
 [[ -x tests/linux/run.sh ]] && stage "Linux program tests" tests/linux/run.sh
+[[ -x tests/packaging/run.sh ]] && stage "Packages" tests/packaging/run.sh
 
 echo "stages: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]

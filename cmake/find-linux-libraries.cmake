@@ -1,0 +1,28 @@
+# DESKLOOP_LINUX=AUTO: the native Linux program is built when its libraries
+# are there; otherwise one line says what is missing and the rest is built.
+find_package(Qt6 QUIET COMPONENTS Widgets)
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(MPV QUIET IMPORTED_TARGET mpv)
+endif()
+find_package(X11 QUIET)
+
+set(_deskloop_missing "")
+if(NOT Qt6Widgets_FOUND)
+  list(APPEND _deskloop_missing "Qt 6 Widgets (qt6-base-dev)")
+endif()
+if(NOT MPV_FOUND)
+  list(APPEND _deskloop_missing "libmpv (libmpv-dev, pkg-config)")
+endif()
+if(NOT X11_FOUND)
+  list(APPEND _deskloop_missing "Xlib (libx11-dev)")
+endif()
+
+if(_deskloop_missing)
+  list(JOIN _deskloop_missing ", " _deskloop_missing)
+  message(NOTICE "deskloop: not building the Linux program, missing ${_deskloop_missing}")
+  set(DESKLOOP_LINUX OFF)
+else()
+  set(DESKLOOP_LINUX ON)
+endif()
+unset(_deskloop_missing)

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds both packages and checks them as a user gets them: the Linux
+# install tree (desktop entry, AppStream metadata, icons) through the
+# freedesktop validators; the Debian package's dependencies, then the
+# package installed (dpkg -i and apt-get -f install as root, removed again
+# afterwards; otherwise unpacked into a throwaway root) and its program
+# started from the menu entry's command under Xvfb and a window manager,
+# and closed through it; and the Windows zip: a 32-bit GUI deskloop.exe
+# importing Windows' own DLLs only, and its read-me. Exits non-zero on any
+# failure.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+
+# DESKLOOP_BUILD_ROOT moves the build folders (default build/); the builds
+# the earlier stages made there are reused.
+root=${DESKLOOP_BUILD_ROOT:-build}
+packages=$root/packages
+app_id=io.github.deskloop.deskloop
+failed=0
+note_failure() { echo "FAILED: $*"; failed=$((failed + 1)); }
+
+work=$(mktemp -d /tmp/deskloop-packaging.XXXXXX)
+installed_here=0
+cleanup() {
+  if ((installed_here)); then
+    echo "--- removing the installed package"
+    dpkg --purge deskloop >/dev/null || echo "FAILED: dpkg --purge deskloop"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "--- building linux"
+{ cmake --preset linux -B "$root/linux" >/dev/null &&
+  cmake --build "$root/linux" --target deskloop deskloop-icons; } || { echo "FAILED: linux build"; exit 1; }
+echo "--- building win32-i686"
+{ cmake --preset win32-i686 -B "$root/win32-i686" >/dev/null &&
+  cmake --build "$root/win32-i686" --target deskloop; } || { echo "FAILED: win32-i686 build"; exit 1; }
+
+echo "--- install tree"
+tree=$work/tree
+DESTDIR=$tree cmake --install "$root/linux" --prefix /usr >/dev/null || note_failure "cmake --install"
+for f in usr/bin/deskloop usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml; do
+  [[ -s $tree/$f ]] || note_failure "$f is not installed"
+done
+[[ -x $tree/usr/bin/deskloop ]] || note_failure "usr/bin/deskloop is not executable"
+icons=0
+for png in "$tree"/usr/share/icons/hicolor/*/apps/$app_id.png; do
+  [[ -e $png ]] || continue
+  size=$(basename "$(dirname "$(dirname "$png")")")  # e.g. 48x48
+  what=$(file -b "$png")
+  echo "${png#"$tree"/}: $what"
+  [[ $what == "PNG image data, ${size/x/ x }, 8-bit/color RGBA"* ]] || note_failure "$png is not a $size RGBA PNG"
+  icons=$((icons + 1))
+done
+((icons >= 2)) || note_failure "icons in $icons size(s), not at least two"
+desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" || note_failure "desktop-file-validate"
+grep -qx 'Categories=AudioVideo;Video;Player;' "$tree/usr/share/applications/$app_id.desktop" ||
+  note_failure "the desktop entry's categories"
+grep -q '^Name\[ja\]=' "$tree/usr/share/applications/$app_id.desktop" || note_failure "no Name[ja] in the desktop entry"
+appstreamcli validate --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" || note_failure "appstreamcli validate"
+# The metadata, the desktop entry it launches and the icon, together.
+appstreamcli validate-tree --no-net "$tree" || note_failure "appstreamcli validate-tree"
+
+echo "--- Debian package"
+rm -f "$packages"/deskloop_*.deb
+cpack -G DEB --config "$root/linux/CPackConfig.cmake" -B "$packages" >/dev/null || note_failure "cpack -G DEB"
+deb=$(ls "$packages"/deskloop_*.deb 2>/dev/null | head -n 1)
+if [[ -z $deb ]]; then
+  note_failure "no .deb made"
+else
+  dpkg-deb --field "$deb"
+  depends=$(dpkg-deb --field "$deb" Depends)
+  for lib in libmpv2 libqt6widgets6 libx11-6; do
+    [[ $depends =~ (^|, )$lib( |,|$) ]] || note_failure "Depends does not name $lib: $depends"
+  done
+  # Every dependency is a package Debian has, so apt-get -f install can
+  # bring it onto a clean system.
+  for dep in $(sed 's/([^)]*)//g; s/[|,]/ /g' <<<"$depends"); do
+    apt-cache show "$dep" >/dev/null 2>&1 || note_failure "no Debian package $dep"
+  done
+  # The package holds what cmake --install puts down.
+  diff <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; /\/$/d' | sort) \
+       <(cd "$tree" && find . -type f | sed 's|^\./||' | sort) ||
+    note_failure "the package's files differ from the install tree"
+
+  echo "--- installing the package"
+  prefix=""
+  if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' deskloop 2>/dev/null | grep -q installed; then
+    installed_here=1
+    if ! dpkg -i "$deb"; then
+      DEBIAN_FRONTEND=noninteractive apt-get -f install -y --no-install-recommends || true
+    fi
+    dpkg-query -W -f='${Status}\n' deskloop | grep -q "install ok installed" ||
+      note_failure "dpkg -i and apt-get -f install did not install the package"
+  else
+    prefix=$work/root
+    dpkg-deb -x "$deb" "$prefix" || note_failure "dpkg-deb -x"
+  fi
+  entry=$prefix/usr/share/applications/$app_id.desktop
+  command=$(sed -n 's/^Exec=//p' "$entry")
+  echo "menu entry runs: $command"
+  XDG_RUNTIME_DIR=$work timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    env PATH="$prefix/usr/bin:$PATH" bash tests/packaging/start-and-close.sh "$command" ||
+    note_failure "the installed program did not start and close"
+fi
+
+echo "--- Windows zip"
+rm -f "$packages"/deskloop-*-win32.zip
+cpack -G ZIP --config "$root/win32-i686/CPackConfig.cmake" -B "$packages" >/dev/null || note_failure "cpack -G ZIP"
+zip=$(ls "$packages"/deskloop-*-win32.zip 2>/dev/null | head -n 1)
+if [[ -z $zip ]]; then
+  note_failure "no zip made"
+else
+  mkdir -p "$work/zip"
+  zip=$(realpath "$zip")
+  (cd "$work/zip" && cmake -E tar xf "$zip") || note_failure "cannot unpack $zip"
+  top=$(basename "$zip" .zip)
+  contents=$(cd "$work/zip" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
+  echo "$(basename "$zip"): $contents"
+  [[ $contents == "$top/deskloop.exe $top/readme.txt " ]] || note_failure "the zip holds: $contents"
+  source tests/win32/check-pe.sh
+  check_pe "$work/zip/$top/deskloop.exe" "PE32 executable (GUI) Intel 80386" || note_failure "the zip's deskloop.exe"
+  grep -q "deskloop.exe" "$work/zip/$top/readme.txt" || note_failure "the read-me does not name deskloop.exe"
+fi
+
+if ((failed)); then
+  echo "packages: $failed failure(s)"
+  exit 1
+fi
+echo "packages: all passed"
