@@ -86,7 +86,7 @@ else
 
   echo "--- installing the package"
   prefix=""
-  if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' deskloop 2>/dev/null | grep -q installed; then
+  if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' deskloop 2>/dev/null | grep -q 'ok installed'; then
     installed_here=1
     if ! dpkg -i "$deb"; then
       DEBIAN_FRONTEND=noninteractive apt-get -f install -y --no-install-recommends || true
