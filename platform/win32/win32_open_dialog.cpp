@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/win32/win32_application.h"
 #include "platform/win32/win32_text.h"
 
@@ -26,6 +27,38 @@ bool EndsWithBackslash(std::string_view text, UINT codePage) {
     }
   }
   return backslash;
+}
+
+// The dialog's library comes in with the first dialog: loaded with the
+// program, it and what it pulls in (the print spooler's) cost start-up
+// time and several MiB for a dialog that may never open.
+struct DialogFunctions {
+  decltype(&GetOpenFileNameA) open = nullptr;
+  decltype(&CommDlgExtendedError) error = nullptr;
+};
+
+template <class F>
+F Function(HMODULE module, const char* name) {
+  // Through the generic function pointer, which converts to any other.
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DialogFunctions& Dialogs() {
+  static const DialogFunctions functions = [] {
+    DialogFunctions f;
+    wchar_t dir[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return f;
+    // The system's own copy by its full path, never one beside the program.
+    if (HMODULE m = LoadLibraryW((std::wstring(dir, n) + L"\\comdlg32.dll").c_str())) {
+      f.open = Function<decltype(f.open)>(m, "GetOpenFileNameA");
+      f.error = Function<decltype(f.error)>(m, "CommDlgExtendedError");
+    }
+    return f;
+  }();
+  if (!functions.open || !functions.error)
+    throw Error(SystemErrorText(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)));
+  return functions;
 }
 
 }  // namespace
@@ -75,8 +108,9 @@ OpenDialogResult Win32OpenDialog::Execute(const OpenDialogRequest& request) {
   if (request.hideReadOnly) ofn.Flags |= OFN_HIDEREADONLY;
   if (request.enableSizing) ofn.Flags |= OFN_ENABLESIZING;
 
-  if (!GetOpenFileNameA(&ofn)) {
-    result.outcome = CommDlgExtendedError() == FNERR_BUFFERTOOSMALL
+  const DialogFunctions& dialogs = Dialogs();
+  if (!dialogs.open(&ofn)) {
+    result.outcome = dialogs.error() == FNERR_BUFFERTOOSMALL
                          ? DialogOutcome::kBufferTooSmall
                          : DialogOutcome::kCancelled;
     return result;

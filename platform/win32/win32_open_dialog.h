@@ -2,7 +2,8 @@
 // code page. The filter's "description|pattern" pairs become the dialog's
 // zero-separated list; FNERR_BUFFERTOOSMALL is reported as such. Both the
 // filter and the chosen names are split by characters, not bytes, so
-// double-byte names whose trail byte is '|' or '\' stay whole.
+// double-byte names whose trail byte is '|' or '\' stay whole. comdlg32 is
+// loaded from the system folder at the first dialog, not with the program.
 // Lacks: nothing of the interface.
 #pragma once
 
