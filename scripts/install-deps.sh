@@ -17,7 +17,7 @@ packages=(
   # Qt's translations, and making and checking the packages
   qt6-translations-l10n desktop-file-utils appstream dpkg-dev
   # the desktops the Linux program is tested on, and its xcb queries
-  openbox feh picom pcmanfm xfdesktop4 xfwm4 wmctrl dbus-x11 libx11-xcb-dev
+  openbox feh picom pcmanfm xfdesktop4 xfwm4 wmctrl dbus-daemon libx11-xcb-dev
 )
 
 missing=()
