@@ -22,6 +22,9 @@ class IApplication;
 
 namespace deskloop::linux_platform {
 
+class DesktopStacking;
+class Guardian;
+
 // One line per observable event: "url <path>", "play", "pause", "open 13",
 // "state 3", "error", "post 8000", "message 8000", "mpv eof",
 // "mpv restart".
@@ -40,6 +43,10 @@ struct LinuxContext {
   // Windows that are hidden although X shows them (the player's picture
   // on the desktop): IsWindowVisible answers false for them and below.
   std::set<Hwnd> hiddenShown;
+  // Keeps the picture on the desktop above the desktop windows.
+  DesktopStacking* stacking = nullptr;
+  // Told each change of the root's wallpaper, to undo it if the process dies.
+  Guardian* guardian = nullptr;
   // Called after SetParent has moved a window, keyed by their owner.
   std::map<const void*, std::function<void(Hwnd)>> reparentListeners;
 

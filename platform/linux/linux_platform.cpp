@@ -8,9 +8,12 @@
 
 #include <stdexcept>
 
+#include "platform/linux/desktop_stacking.h"
+#include "platform/linux/guardian.h"
 #include "platform/linux/qt_application.h"
 #include "platform/linux/qt_form_library.h"
 #include "platform/linux/x11_desktop.h"
+#include "platform/linux/signal_watch.h"
 #include "platform/linux/x11_util.h"
 #include "platform/linux/x11_windows.h"
 
@@ -28,6 +31,10 @@ char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
+  // Forked while this is the only thread: the guardian lives on plain
+  // read() and Xlib.
+  guardian_ = std::make_unique<Guardian>();
+  context_.guardian = guardian_.get();
   qt_ = std::make_unique<QApplication>(gArgc, gArgv);
   QApplication::setApplicationName("deskloop");
   QApplication::setQuitOnLastWindowClosed(false);
@@ -41,6 +48,9 @@ LinuxPlatform::LinuxPlatform() {
   if (!x11 || !x11->display()) throw std::runtime_error("deskloop needs an X11 display");
   context_.display = x11->display();
   context_.root = x11::DefaultRoot(context_.display);
+  signals_ = std::make_unique<SignalWatch>(context_);
+  stacking_ = std::make_unique<DesktopStacking>(x11::DisplayName(context_.display));
+  context_.stacking = stacking_.get();
 
   application_ = std::make_unique<QtApplication>(context_);
   context_.application = application_.get();
@@ -56,8 +66,13 @@ LinuxPlatform::~LinuxPlatform() {
   desktop_.reset();
   windows_.reset();
   application_.reset();
+  context_.stacking = nullptr;
+  stacking_.reset();
+  signals_.reset();
   if (context_.display) x11::Sync(context_.display);
   qt_.reset();
+  context_.guardian = nullptr;
+  guardian_.reset();
 }
 
 }  // namespace deskloop::linux_platform

@@ -2,7 +2,10 @@
 // message loop, libmpv for the player control, Xlib (on Qt's X connection)
 // for the window system and the desktop settings.
 //
-// Implements: every interface of platform/*.h and CreateNativePlatform.
+// Implements: every interface of platform/*.h and CreateNativePlatform; at
+// start-up it forks the guardian (guardian.h) before Qt starts any thread,
+// watches the closing signals (signal_watch.h) and keeps the picture on the
+// desktop above the desktop windows (desktop_stacking.h).
 // Lacks: COM (Initialize has nothing to start), other display servers than
 // X11 (Qt's made-up command line names its xcb platform; Wayland sessions
 // run it through XWayland).
@@ -21,6 +24,9 @@ class QtApplication;
 class QtFormLibrary;
 class X11WindowSystem;
 class X11DesktopSettings;
+class Guardian;
+class DesktopStacking;
+class SignalWatch;
 
 class LinuxPlatform final : public NativePlatform {
  public:
@@ -34,7 +40,10 @@ class LinuxPlatform final : public NativePlatform {
 
  private:
   LinuxContext context_;
+  std::unique_ptr<Guardian> guardian_;
   std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<SignalWatch> signals_;
+  std::unique_ptr<DesktopStacking> stacking_;
   std::unique_ptr<QtApplication> application_;
   std::unique_ptr<X11WindowSystem> windows_;
   std::unique_ptr<X11DesktopSettings> desktop_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
+#include "platform/linux/desktop_stacking.h"
 #include "platform/linux/x11_util.h"
 
 namespace deskloop::linux_platform {
@@ -33,6 +34,7 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
 
 PlayerWindow::~PlayerWindow() {
   context_.hiddenShown.erase(window_);
+  if (context_.stacking) context_.stacking->Release(window_);
   if (window_) {
     XDestroyWindow(context_.display, window_);
     XFlush(context_.display);
@@ -72,15 +74,17 @@ void PlayerWindow::Apply() {
     XMapWindow(d, window_);
   } else if (OnDesktop()) {
     XMapWindow(d, window_);
-    XLowerWindow(d, window_);
+    if (!context_.stacking || !context_.stacking->Keep(window_)) XLowerWindow(d, window_);
     hiddenPicture_ = true;
   } else {
     XUnmapWindow(d, window_);
   }
-  if (hiddenPicture_)
+  if (hiddenPicture_) {
     context_.hiddenShown.insert(window_);
-  else
+  } else {
     context_.hiddenShown.erase(window_);
+    if (context_.stacking) context_.stacking->Release(window_);
+  }
   XFlush(d);
 }
 

@@ -5,9 +5,9 @@
 // The picture hidden on the desktop: on Windows the desktop branch hides the
 // player's window and the control's colour-keyed overlay keeps the picture
 // on the desktop. Here a hidden player whose parent is the root window (or
-// the window the desktop lookup returns) stays mapped but is lowered to the
-// bottom of its siblings, so its picture shows below every other window;
-// hidden anywhere else it is unmapped. An empty rectangle (width or height
+// the window the desktop lookup returns) stays mapped and is kept directly
+// above the desktop windows (desktop_stacking.h), so its picture shows
+// below every other window; hidden anywhere else it is unmapped. An empty rectangle (width or height
 // 0 or less, which X cannot size) shows nothing.
 #pragma once
 
@@ -32,7 +32,7 @@ class PlayerWindow {
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
   void Reparented();
-  // Mapped and lowered on the desktop while hidden.
+  // Mapped and kept above the desktop windows while hidden.
   bool ShowsHiddenPicture() const { return hiddenPicture_; }
 
  private:

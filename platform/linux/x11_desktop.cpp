@@ -11,46 +11,23 @@
 #include <cstring>
 #include <string>
 
+#include "platform/linux/desktop_windows.h"
+#include "platform/linux/guardian.h"
 #include "platform/linux/x11_util.h"
 #include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {
 
 namespace {
-constexpr const char* kXrootPmap = "_XROOTPMAP_ID";
-constexpr const char* kEsetrootPmap = "ESETROOT_PMAP_ID";
-
-std::optional<unsigned long> First(const std::optional<std::vector<unsigned long>>& v) {
-  if (!v || v->empty() || v->front() == 0) return std::nullopt;
-  return v->front();
-}
-
-bool IsPixmap(Display* d, unsigned long id) {
-  ::Window root = 0;
-  int x = 0, y = 0;
-  unsigned int w = 0, h = 0, border = 0, depth = 0;
-  return XGetGeometry(d, id, &root, &x, &y, &w, &h, &border, &depth) != 0;
-}
-
-void Publish(Display* d, ::Window root, const char* name, unsigned long id) {
-  XChangeProperty(d, root, x11::Intern(d, name), XA_PIXMAP, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&id), 1);
-}
+bool IsPixmap(Display* d, unsigned long id) { return x11::ShapeOf(d, id).has_value(); }
 }  // namespace
-
-X11DesktopSettings::Published X11DesktopSettings::Current() {
-  Display* d = context_.display;
-  return {First(x11::LongProperty(d, context_.root, kXrootPmap, XA_PIXMAP)),
-          First(x11::LongProperty(d, context_.root, kEsetrootPmap, XA_PIXMAP))};
-}
 
 bool X11DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, std::uint32_t) {
   if (!buffer || length == 0) return false;
-  const Published p = Current();
   std::string text;
-  if (const auto id = p.xroot ? p.xroot : p.esetroot) {
+  if (const unsigned long id = ReadPublished(context_.display, context_.root).Shown()) {
     char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%lx", *id);
+    std::snprintf(hex, sizeof hex, "0x%lx", id);
     text = hex;
   }
   CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
@@ -62,29 +39,56 @@ bool X11DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
   Display* d = context_.display;
   const ::Window root = context_.root;
   if (*path == '\0') {
-    removed_ = Current();
-    XDeleteProperty(d, root, x11::Intern(d, kXrootPmap));
-    XDeleteProperty(d, root, x11::Intern(d, kEsetrootPmap));
-    ShowColour(colour_ ? *colour_ : ShownColour());
+    Save();
+    if (!TopDesktopWindow(d, root)) Unpublish(d, root);
+    ShowColour(colour_ ? *colour_ : saved_->colour);
+    Settle();
     return true;
   }
   errno = 0;
   char* end = nullptr;
   const unsigned long id = std::strtoul(path, &end, 0);
-  if (errno != 0 || end == path || *end != '\0' || id == 0 || !IsPixmap(d, id)) return false;
-  // The wallpaper that the empty text took away comes back exactly as it
-  // was published; any other is published in both properties.
-  if (removed_.xroot == id || removed_.esetroot == id) {
-    if (removed_.xroot) Publish(d, root, kXrootPmap, *removed_.xroot);
-    if (removed_.esetroot) Publish(d, root, kEsetrootPmap, *removed_.esetroot);
-  } else {
-    Publish(d, root, kXrootPmap, id);
-    Publish(d, root, kEsetrootPmap, id);
+  if (errno != 0 || end == path || *end != '\0' || id == 0) return false;
+  if (saved_ && (saved_->xroot.id == id || saved_->esetroot.id == id)) {
+    // The saved wallpaper comes back exactly as it was published, if it
+    // still can: either way it is settled.
+    const bool back = PutBack(d, root, *saved_);
+    Forget();
+    return back;
   }
-  XSetWindowBackgroundPixmap(d, root, id);
+  if (!IsPixmap(d, id)) return false;
+  Save();
+  Publish(d, root, kXrootPmap, id);
+  Publish(d, root, kEsetrootPmap, id);
+  if (!x11::SetBackgroundPixmap(d, root, id)) return false;
   XClearWindow(d, root);
   XSync(d, False);
+  shown_ = {id, 0};
+  Settle();
   return true;
+}
+
+void X11DesktopSettings::Save() {
+  if (saved_) return;
+  RootWallpaper w = ReadPublished(context_.display, context_.root);
+  w.colour = CurrentColour();
+  saved_ = w;
+  shown_ = {w.Shown(), w.Shown() ? 0 : w.colour};
+  if (context_.guardian) context_.guardian->Saved(w);
+}
+
+void X11DesktopSettings::Settle() {
+  if (!saved_) return;
+  const RootWallpaper now = ReadPublished(context_.display, context_.root);
+  const Shown before{saved_->Shown(), saved_->Shown() ? 0 : saved_->colour};
+  if (now.xroot.id == saved_->xroot.id && now.esetroot.id == saved_->esetroot.id &&
+      shown_ == before)
+    Forget();
+}
+
+void X11DesktopSettings::Forget() {
+  saved_.reset();
+  if (context_.guardian) context_.guardian->PutBack();
 }
 
 bool X11DesktopSettings::GetWorkArea(Rect* area) {
@@ -109,27 +113,30 @@ bool X11DesktopSettings::GetWorkArea(Rect* area) {
 
 std::uint32_t X11DesktopSettings::GetSysColor(int index) {
   if (index != kColorBackground) return 0;
-  return colour_ ? *colour_ : ShownColour();
+  return CurrentColour();
 }
+
+std::uint32_t X11DesktopSettings::CurrentColour() { return colour_ ? *colour_ : ShownColour(); }
 
 bool X11DesktopSettings::SetSysColors(int count, const int* elements,
                                       const std::uint32_t* colors) {
   if (count < 0 || (count > 0 && (!elements || !colors))) return false;
   for (int i = 0; i < count; ++i) {
     if (elements[i] != kColorBackground) continue;
-    colour_ = colors[i];
-    const Published p = Current();
     // The colour is what the desktop shows where no wallpaper covers it.
-    if (!p.xroot && !p.esetroot) ShowColour(colors[i]);
+    const bool shows = !ReadPublished(context_.display, context_.root).Shown();
+    if (shows) Save();
+    colour_ = colors[i];
+    if (!shows) continue;
+    ShowColour(colors[i]);
+    Settle();
   }
   return true;
 }
 
 void X11DesktopSettings::ShowColour(std::uint32_t colour) {
-  Display* d = context_.display;
-  XSetWindowBackground(d, context_.root, x11::PixelOf(d, colour));
-  XClearWindow(d, context_.root);
-  XSync(d, False);
+  linux_platform::ShowColour(context_.display, context_.root, colour);
+  shown_ = {0, colour};
 }
 
 std::uint32_t X11DesktopSettings::ShownColour() {

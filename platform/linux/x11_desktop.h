@@ -1,14 +1,19 @@
-// The desktop settings as the root window's background, over Xlib.
+// The desktop settings as the root window's background, over Xlib and xcb.
 //
 // Implements: the wallpaper as the root pixmap that _XROOTPMAP_ID (else
-// ESETROOT_PMAP_ID) publishes, its id as text ("0x..."), empty when none;
-// setting the empty text removes both properties and shows the colour,
-// setting the id that was removed puts both properties back as they were,
-// any other id is published in both; the id becomes the root's background. The colour is the root's background
-// colour: the one last set is kept; before any is set it is read from what
-// the root shows, through a 1x1 window whose background is its parent's.
-// The colour shows while no wallpaper is published. The work area is
-// _NET_WORKAREA of _NET_CURRENT_DESKTOP, else the screen. Nothing is
+// ESETROOT_PMAP_ID) publishes, its id as text ("0x..."), empty when none.
+// Setting the empty text removes both properties and shows the colour;
+// while a desktop window (desktop_windows.h) covers the root, the properties
+// are its program's and are left alone, as removing them would change
+// nothing that is shown. Setting the id that was removed puts the saved
+// wallpaper back (root_wallpaper.h: only while it is still the same pixmap
+// and no other client has published another); any other id is published
+// in both; the id becomes the root's background. The colour is the root's
+// background colour: the one last set is kept; before any is set it is read
+// from what the root shows, through a 1x1 window whose background is its
+// parent's. The colour shows while no wallpaper is published. The work area
+// is _NET_WORKAREA of _NET_CURRENT_DESKTOP, else the screen. Each wallpaper
+// saved and put back is told to the guardian (guardian.h). Nothing is
 // written to any desktop environment's settings, and no other client's
 // resources are freed. Lacks: other system colours than COLOR_BACKGROUND
 // (read 0, set ignored).
@@ -19,6 +24,7 @@
 
 #include "platform/desktop_settings.h"
 #include "platform/linux/linux_context.h"
+#include "platform/linux/root_wallpaper.h"
 
 namespace deskloop::linux_platform {
 
@@ -33,17 +39,26 @@ class X11DesktopSettings final : public IDesktopSettings {
   bool SetSysColors(int count, const int* elements, const std::uint32_t* colors) override;
 
  private:
-  struct Published {
-    std::optional<unsigned long> xroot;
-    std::optional<unsigned long> esetroot;
+  // What the root shows: a pixmap, else the colour.
+  struct Shown {
+    unsigned long pixmap = 0;
+    std::uint32_t colour = 0;
+    bool operator==(const Shown&) const = default;
   };
-  Published Current();
+  std::uint32_t CurrentColour();
   std::uint32_t ShownColour();
   void ShowColour(std::uint32_t colour);
+  // Before a change: saves what the root has, unless a saved wallpaper is
+  // not back yet.
+  void Save();
+  // After a change: the saved wallpaper is back when the root has it again.
+  void Settle();
+  void Forget();
 
   LinuxContext& context_;
   std::optional<std::uint32_t> colour_;  // the colour last set
-  Published removed_;                    // what the empty wallpaper took away
+  std::optional<RootWallpaper> saved_;   // what the root had before this program changed it
+  Shown shown_;                          // while saved_: what the root shows now
 };
 
 }  // namespace deskloop::linux_platform

@@ -1,44 +1,94 @@
 #include "platform/linux/x11_util.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace deskloop::linux_platform::x11 {
 
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* Xcb(Display* d) { return XGetXCBConnection(d); }
+
+// A reply, or null with any error freed.
+template <class T, class Cookie, class ReplyFn>
+Reply<T> Ask(Display* d, Cookie cookie, ReplyFn reply) {
+  xcb_generic_error_t* error = nullptr;
+  Reply<T> r(reply(Xcb(d), cookie, &error));
+  std::free(error);
+  return r;
+}
+
+bool Check(Display* d, xcb_void_cookie_t cookie) {
+  xcb_generic_error_t* error = xcb_request_check(Xcb(d), cookie);
+  const bool done = error == nullptr;
+  std::free(error);
+  return done;
+}
+
+// Every request sent before the first answer is read: one round trip.
+template <class T, class Cookie, class Send, class ReplyFn>
+std::vector<Reply<T>> AskEach(Display* d, const std::vector<XWindow>& windows, Send send,
+                              ReplyFn reply) {
+  std::vector<Cookie> cookies;
+  cookies.reserve(windows.size());
+  for (XWindow w : windows) cookies.push_back(send(Xcb(d), static_cast<xcb_window_t>(w)));
+  std::vector<Reply<T>> out;
+  out.reserve(windows.size());
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    out.push_back(Ask<T>(d, cookies[i], reply));
+  return out;
+}
+
+}  // namespace
+
 Atom Intern(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
-std::optional<std::vector<unsigned long>> LongProperty(Display* d, ::Window w, const char* name,
-                                                       Atom type) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(d, w, Intern(d, name), 0, 1024, False, type, &actualType,
-                                        &format, &count, &after, &data);
-  if (status != Success) return std::nullopt;
-  std::optional<std::vector<unsigned long>> result;
-  if (actualType == type && format == 32 && data) {
-    // Xlib hands 32-bit items over as longs.
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
-    result.emplace(items, items + count);
+std::vector<Longs> LongPropertyOfEach(Display* d, const std::vector<XWindow>& windows,
+                                      const char* name, Atom type) {
+  const auto property = static_cast<xcb_atom_t>(Intern(d, name));
+  const auto replies = AskEach<xcb_get_property_reply_t, xcb_get_property_cookie_t>(
+      d, windows,
+      [&](xcb_connection_t* c, xcb_window_t w) {
+        return xcb_get_property(c, 0, w, property, static_cast<xcb_atom_t>(type), 0, 1024);
+      },
+      xcb_get_property_reply);
+  std::vector<Longs> out;
+  for (const auto& r : replies) {
+    if (!r || r->type != type || r->format != 32) {
+      out.emplace_back();
+      continue;
+    }
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    out.emplace_back(std::in_place, items, items + xcb_get_property_value_length(r.get()) / 4);
   }
-  if (data) XFree(data);
-  return result;
+  return out;
+}
+
+Longs LongProperty(Display* d, ::Window w, const char* name, Atom type) {
+  return LongPropertyOfEach(d, {w}, name, type).front();
 }
 
 std::optional<std::string> TextProperty(Display* d, ::Window w, Atom property) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(d, w, property, 0, 1 << 20, False, AnyPropertyType,
-                                        &actualType, &format, &count, &after, &data);
-  if (status != Success) return std::nullopt;
-  std::optional<std::string> result;
-  if (actualType != None && format == 8 && data)
-    result.emplace(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  return result;
+  if (w == 0) return std::nullopt;
+  const auto r = Ask<xcb_get_property_reply_t>(
+      d,
+      xcb_get_property(Xcb(d), 0, static_cast<xcb_window_t>(w), static_cast<xcb_atom_t>(property),
+                       XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+      xcb_get_property_reply);
+  if (!r || r->type == XCB_NONE || r->format != 8) return std::nullopt;
+  return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
 }
 
 void SetClassHint(Display* d, ::Window w, const std::string& instance,
@@ -52,24 +102,100 @@ void SetClassHint(Display* d, ::Window w, const std::string& instance,
                   static_cast<int>(value.size()));
 }
 
-::Window ParentOf(Display* d, ::Window w) {
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
+std::vector<std::vector<XWindow>> ChildrenOfEach(Display* d, const std::vector<XWindow>& windows) {
+  const auto replies = AskEach<xcb_query_tree_reply_t, xcb_query_tree_cookie_t>(
+      d, windows, xcb_query_tree, xcb_query_tree_reply);
+  std::vector<std::vector<XWindow>> out;
+  for (const auto& r : replies) {
+    if (!r) {
+      out.emplace_back();
+      continue;
+    }
+    const xcb_window_t* c = xcb_query_tree_children(r.get());
+    out.emplace_back(c, c + xcb_query_tree_children_length(r.get()));
+  }
+  return out;
 }
 
-bool Exists(Display* d, ::Window w) {
-  if (w == 0) return false;
-  XWindowAttributes a;
-  return XGetWindowAttributes(d, w, &a) != 0;
+std::vector<XWindow> Children(Display* d, ::Window w) { return ChildrenOfEach(d, {w}).front(); }
+
+::Window ParentOf(Display* d, ::Window w) {
+  if (w == 0) return 0;
+  const auto r = Ask<xcb_query_tree_reply_t>(d, xcb_query_tree(Xcb(d), static_cast<xcb_window_t>(w)),
+                                             xcb_query_tree_reply);
+  return r ? r->parent : 0;
+}
+
+std::vector<std::optional<WindowState>> StateOfEach(Display* d,
+                                                    const std::vector<XWindow>& windows) {
+  const auto attributes =
+      AskEach<xcb_get_window_attributes_reply_t, xcb_get_window_attributes_cookie_t>(
+          d, windows, xcb_get_window_attributes, xcb_get_window_attributes_reply);
+  const auto geometries = AskEach<xcb_get_geometry_reply_t, xcb_get_geometry_cookie_t>(
+      d, windows, xcb_get_geometry, xcb_get_geometry_reply);
+  std::vector<std::optional<WindowState>> out;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const auto& a = attributes[i];
+    const auto& g = geometries[i];
+    if (!a || !g)
+      out.emplace_back();
+    else
+      out.push_back(WindowState{g->x, g->y, a->map_state == XCB_MAP_STATE_VIEWABLE,
+                                a->_class == XCB_WINDOW_CLASS_INPUT_ONLY});
+  }
+  return out;
+}
+
+std::optional<WindowState> StateOf(Display* d, ::Window w) { return StateOfEach(d, {w}).front(); }
+
+bool Exists(Display* d, ::Window w) { return StateOf(d, w).has_value(); }
+
+std::optional<PixmapShape> ShapeOf(Display* d, unsigned long drawable) {
+  if (drawable == 0) return std::nullopt;
+  const auto g = Ask<xcb_get_geometry_reply_t>(
+      d, xcb_get_geometry(Xcb(d), static_cast<xcb_drawable_t>(drawable)), xcb_get_geometry_reply);
+  if (!g) return std::nullopt;
+  return PixmapShape{g->width, g->height, g->depth};
+}
+
+bool Reparent(Display* d, ::Window w, ::Window parent, int x, int y) {
+  return Check(d, xcb_reparent_window_checked(Xcb(d), static_cast<xcb_window_t>(w),
+                                              static_cast<xcb_window_t>(parent),
+                                              static_cast<std::int16_t>(x),
+                                              static_cast<std::int16_t>(y)));
+}
+
+bool SetBackgroundPixmap(Display* d, ::Window w, unsigned long pixmap) {
+  const std::uint32_t value = static_cast<std::uint32_t>(pixmap);
+  return Check(d, xcb_change_window_attributes_checked(Xcb(d), static_cast<xcb_window_t>(w),
+                                                       XCB_CW_BACK_PIXMAP, &value));
+}
+
+bool StackAbove(Display* d, ::Window w, ::Window sibling) {
+  const auto c = Xcb(d);
+  const auto id = static_cast<xcb_window_t>(w);
+  if (sibling == 0) {
+    const std::uint32_t mode = XCB_STACK_MODE_BELOW;
+    return Check(d, xcb_configure_window_checked(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &mode));
+  }
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(sibling), XCB_STACK_MODE_ABOVE};
+  return Check(d, xcb_configure_window_checked(
+                      c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values));
+}
+
+bool SelectMore(Display* d, ::Window w, std::uint32_t events) {
+  const auto id = static_cast<xcb_window_t>(w);
+  const auto a = Ask<xcb_get_window_attributes_reply_t>(d, xcb_get_window_attributes(Xcb(d), id),
+                                                        xcb_get_window_attributes_reply);
+  if (!a) return false;
+  const std::uint32_t mask = a->your_event_mask | events;
+  return Check(d, xcb_change_window_attributes_checked(Xcb(d), id, XCB_CW_EVENT_MASK, &mask));
 }
 
 void Flush(Display* d) { XFlush(d); }
 void Sync(Display* d) { XSync(d, False); }
 ::Window DefaultRoot(Display* d) { return DefaultRootWindow(d); }
+const char* DisplayName(Display* d) { return DisplayString(d); }
 
 unsigned long PixelOf(Display* d, std::uint32_t colour) {
   XColor c{};

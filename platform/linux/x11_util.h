@@ -1,5 +1,11 @@
-// Small Xlib helpers the Linux platform's pieces share. The header names no
-// Xlib type, so that files which include Qt can use it.
+// Small X helpers the Linux platform's pieces share. The header names no
+// Xlib or xcb type, so that files which include Qt can use it.
+//
+// Every query on a window or pixmap that may belong to another client goes
+// through xcb on the display's own connection and takes its error back with
+// the reply: another client's window can go away at any moment, and an
+// error handed to Xlib's handler would end the process whenever libmpv has
+// left Xlib's default handler in place.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +22,15 @@ using XAtom = unsigned long;
 
 XAtom Intern(_XDisplay* d, const char* name);
 
-// The 32-bit items of a property (CARDINAL, PIXMAP, WINDOW), or nothing
-// when the window lacks it or it has another format.
-std::optional<std::vector<unsigned long>> LongProperty(_XDisplay* d, XWindow w, const char* name,
-                                                       XAtom type);
-// A text property's bytes, or nothing when the window lacks it.
+// The 32-bit items of a property (CARDINAL, PIXMAP, WINDOW, ATOM), or
+// nothing when the window lacks it, has it in another type or format, or is
+// gone.
+using Longs = std::optional<std::vector<unsigned long>>;
+Longs LongProperty(_XDisplay* d, XWindow w, const char* name, XAtom type);
+// The same for many windows in one round trip.
+std::vector<Longs> LongPropertyOfEach(_XDisplay* d, const std::vector<XWindow>& windows,
+                                      const char* name, XAtom type);
+// A text property's bytes, or nothing when the window lacks it or is gone.
 std::optional<std::string> TextProperty(_XDisplay* d, XWindow w, XAtom property);
 
 // WM_CLASS: instance and class, each followed by a zero byte.
@@ -29,10 +39,42 @@ void SetClassHint(_XDisplay* d, XWindow w, const std::string& instance,
 
 // The window's parent, or 0 when the window does not exist.
 XWindow ParentOf(_XDisplay* d, XWindow w);
+// Children bottom to top, as the server stacks them; none for a window
+// that is gone.
+std::vector<XWindow> Children(_XDisplay* d, XWindow w);
+std::vector<std::vector<XWindow>> ChildrenOfEach(_XDisplay* d, const std::vector<XWindow>& windows);
 bool Exists(_XDisplay* d, XWindow w);
+
+struct WindowState {
+  int x = 0, y = 0;
+  bool viewable = false;  // mapped, and its ancestors too
+  bool inputOnly = false;
+};
+std::optional<WindowState> StateOf(_XDisplay* d, XWindow w);
+std::vector<std::optional<WindowState>> StateOfEach(_XDisplay* d,
+                                                    const std::vector<XWindow>& windows);
+
+struct PixmapShape {
+  unsigned width = 0, height = 0, depth = 0;
+  bool operator==(const PixmapShape&) const = default;
+};
+// The drawable's size and depth, or nothing when the id names none.
+std::optional<PixmapShape> ShapeOf(_XDisplay* d, unsigned long drawable);
+
+// Requests whose failure is answered, not handed to an error handler:
+// false when the server refused them (a window or pixmap that is gone).
+bool Reparent(_XDisplay* d, XWindow w, XWindow parent, int x, int y);
+bool SetBackgroundPixmap(_XDisplay* d, XWindow w, unsigned long pixmap);
+// Stacks w directly above sibling, or at the bottom for sibling 0.
+bool StackAbove(_XDisplay* d, XWindow w, XWindow sibling);
+// Adds events to the ones this connection selects on w.
+bool SelectMore(_XDisplay* d, XWindow w, std::uint32_t events);
+
 void Flush(_XDisplay* d);
 void Sync(_XDisplay* d);
 XWindow DefaultRoot(_XDisplay* d);
+// The name the connection was opened with, to open another to it.
+const char* DisplayName(_XDisplay* d);
 
 // 0x00BBGGRR to and from the pixel of the screen's default colour map.
 unsigned long PixelOf(_XDisplay* d, std::uint32_t colour);

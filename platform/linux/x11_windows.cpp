@@ -16,21 +16,9 @@ namespace deskloop::linux_platform {
 
 namespace {
 
-// Children bottom to top, as XQueryTree gives them.
-std::vector<::Window> Children(Display* d, ::Window w) {
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned int n = 0;
-  std::vector<::Window> out;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return out;
-  out.assign(children, children + n);
-  if (children) XFree(children);
-  return out;
-}
-
 // Topmost first, each followed by its own descendants.
 void Descendants(Display* d, ::Window w, std::vector<::Window>& out) {
-  std::vector<::Window> c = Children(d, w);
+  std::vector<::Window> c = x11::Children(d, w);
   std::reverse(c.begin(), c.end());
   for (::Window child : c) {
     out.push_back(child);
@@ -41,7 +29,7 @@ void Descendants(Display* d, ::Window w, std::vector<::Window>& out) {
 }  // namespace
 
 void X11WindowSystem::EnumWindows(const WindowVisitor& visit) {
-  std::vector<::Window> top = Children(context_.display, context_.root);
+  std::vector<::Window> top = x11::Children(context_.display, context_.root);
   std::reverse(top.begin(), top.end());
   for (::Window w : top)
     if (x11::Exists(context_.display, w) && !visit(w)) return;
@@ -56,10 +44,8 @@ void X11WindowSystem::EnumChildWindows(Hwnd parent, const WindowVisitor& visit) 
 }
 
 bool X11WindowSystem::IsWindowVisible(Hwnd window) {
-  if (window == 0) return false;
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(context_.display, window, &a) || a.map_state != IsViewable)
-    return false;
+  const auto state = x11::StateOf(context_.display, window);
+  if (!state || !state->viewable) return false;
   for (Hwnd w = window; w != 0 && w != context_.root; w = x11::ParentOf(context_.display, w))
     if (context_.hiddenShown.count(w)) return false;
   return true;
@@ -106,10 +92,9 @@ Hwnd X11WindowSystem::SetParent(Hwnd child, Hwnd newParent) {
   for (::Window p = parent; p != 0; p = x11::ParentOf(d, p))
     if (p == child) return 0;
   const Hwnd old = GetParent(child);
-  XWindowAttributes a;
-  XGetWindowAttributes(d, child, &a);
-  XReparentWindow(d, child, parent, a.x, a.y);
-  XSync(d, False);
+  // Either window may go away meanwhile: then nothing has moved.
+  const auto state = x11::StateOf(d, child);
+  if (!state || !x11::Reparent(d, child, parent, state->x, state->y)) return 0;
   // Copied: a listener may change the set.
   const auto listeners = context_.reparentListeners;
   for (const auto& [owner, listener] : listeners) listener(child);

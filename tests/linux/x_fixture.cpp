@@ -125,6 +125,46 @@ void DestroyWindow(Display* d, unsigned long window) {
   XSync(d, False);
 }
 
+unsigned long MakeDesktopWindow(Display* d, std::uint32_t colour, bool framed) {
+  const int screen = DefaultScreen(d);
+  const unsigned w = static_cast<unsigned>(DisplayWidth(d, screen));
+  const unsigned h = static_cast<unsigned>(DisplayHeight(d, screen));
+  const Window top = XCreateSimpleWindow(d, Root(d), 0, 0, w, h, 0, 0, Pixel(d, colour));
+  const Window client =
+      framed ? XCreateSimpleWindow(d, top, 0, 0, w, h, 0, 0, Pixel(d, colour)) : top;
+  const Atom type = A(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  XChangeProperty(d, client, A(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  XMapWindow(d, client);
+  XMapWindow(d, top);
+  XSync(d, False);
+  return top;
+}
+
+std::vector<unsigned long> TopLevels(Display* d) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  std::vector<unsigned long> out;
+  if (XQueryTree(d, Root(d), &root, &parent, &children, &n)) out.assign(children, children + n);
+  if (children) XFree(children);
+  return out;
+}
+
+std::vector<std::uint32_t> RootPixels(Display* d) {
+  const int screen = DefaultScreen(d);
+  const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+  std::vector<std::uint32_t> out;
+  XImage* image = XGetImage(d, Root(d), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            AllPlanes, ZPixmap);
+  if (!image) return out;
+  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
+  XDestroyImage(image);
+  return out;
+}
+
 std::string ClassOf(Display* d, unsigned long window) {
   XClassHint hint{};
   std::string out;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -34,6 +35,14 @@ unsigned long Root(_XDisplay* d);
 unsigned long MakeWindow(_XDisplay* d, unsigned long parent, const char* className,
                          const char* caption, bool mapped);
 void DestroyWindow(_XDisplay* d, unsigned long window);
+// A full-screen window of _NET_WM_WINDOW_TYPE_DESKTOP filled with colour,
+// as a file manager's desktop makes it; with a frame, inside a window of
+// no type, as a reparenting window manager puts it. Returns the top-level.
+unsigned long MakeDesktopWindow(_XDisplay* d, std::uint32_t colour, bool framed);
+// The root's children, bottom to top.
+std::vector<unsigned long> TopLevels(_XDisplay* d);
+// The root's pixels as the screen shows them.
+std::vector<std::uint32_t> RootPixels(_XDisplay* d);
 void Sync(_XDisplay* d);
 
 }  // namespace deskloop::linux_tests

@@ -1,0 +1,108 @@
+#include "platform/linux/desktop_stacking.h"
+
+// Qt's headers before Xlib's, whose macros (Bool, Status) clash with them.
+#include <QSocketNotifier>
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/linux/desktop_windows.h"
+#include "platform/linux/x11_util.h"
+
+namespace deskloop::linux_platform {
+
+DesktopStacking::DesktopStacking(const char* displayName) {
+  display_ = XOpenDisplay(displayName);
+  if (!display_) return;  // then kept windows only go to the bottom
+  XSetEventQueueOwner(display_, XCBOwnsEventQueue);
+  root_ = x11::DefaultRoot(display_);
+  x11::SelectMore(display_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+  notifier_ = std::make_unique<QSocketNotifier>(
+      xcb_get_file_descriptor(XGetXCBConnection(display_)), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Follow(); });
+}
+
+DesktopStacking::~DesktopStacking() {
+  notifier_.reset();
+  if (display_) XCloseDisplay(display_);
+}
+
+bool DesktopStacking::Keep(unsigned long window) {
+  if (!display_) return false;
+  if (x11::ParentOf(display_, window) != root_) {
+    kept_.erase(window);
+    x11::StackAbove(display_, window, 0);
+    return true;
+  }
+  kept_.insert(window);
+  Restack();
+  Follow();
+  return true;
+}
+
+void DesktopStacking::Release(unsigned long window) { kept_.erase(window); }
+
+void DesktopStacking::Follow() {
+  xcb_connection_t* c = XGetXCBConnection(display_);
+  if (xcb_connection_has_error(c)) {
+    notifier_->setEnabled(false);
+    return;
+  }
+  // Restacking reads replies, and events that arrive meanwhile wait in
+  // xcb's queue rather than on the socket: drain until nothing matters.
+  for (;;) {
+    bool matters = false;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      matters = matters || Matters(e);
+      std::free(e);
+    }
+    if (!matters || !Restack()) break;
+  }
+}
+
+bool DesktopStacking::Matters(const void* event) const {
+  if (kept_.empty()) return false;
+  const auto* e = static_cast<const xcb_generic_event_t*>(event);
+  switch (e->response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY: {
+      // Moves and resizes elsewhere in the stack leave the order between
+      // the desktop window and the kept windows as it was.
+      const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+      return kept_.count(c->window) || c->window == desktop_ || c->above_sibling == desktop_;
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+      return true;
+    case XCB_UNMAP_NOTIFY:
+      return reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == desktop_;
+    case XCB_DESTROY_NOTIFY:
+      return reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == desktop_;
+    default:
+      return false;
+  }
+}
+
+bool DesktopStacking::Restack() {
+  const std::vector<unsigned long> order = x11::Children(display_, root_);  // bottom to top
+  desktop_ = TopDesktopWindow(display_, order);
+  const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w); };
+  // In place when the kept windows lie directly above the desktop window
+  // (at the bottom without one), in any order among themselves.
+  auto next = desktop_ ? at(desktop_) + 1 : order.begin();
+  std::size_t inPlace = 0;
+  for (; next != order.end() && kept_.count(*next); ++next) ++inPlace;
+  std::size_t present = 0;
+  for (unsigned long w : kept_) present += at(w) != order.end();
+  if (inPlace == present) return false;
+  for (unsigned long w : kept_)
+    if (at(w) != order.end()) x11::StackAbove(display_, w, desktop_);
+  return true;
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,47 @@
+// Keeps the player's picture on the desktop directly above the desktop
+// windows (desktop_windows.h) and below every other window, or at the
+// bottom where there is no desktop window.
+//
+// It follows the desktop program starting, restarting and being restacked
+// by the window manager through the root window's substructure events, read
+// on a connection of its own (so that Qt's root event mask and handling stay
+// as they are) whenever its socket has data: no timer.
+#pragma once
+
+#include <memory>
+#include <set>
+
+struct _XDisplay;
+class QSocketNotifier;
+
+namespace deskloop::linux_platform {
+
+class DesktopStacking {
+ public:
+  // displayName: the display the program's windows are on.
+  explicit DesktopStacking(const char* displayName);
+  ~DesktopStacking();
+  DesktopStacking(const DesktopStacking&) = delete;
+  DesktopStacking& operator=(const DesktopStacking&) = delete;
+
+  // Keeps window (a child of the root window) above the desktop windows
+  // from now on; a window with another parent goes to the bottom of its
+  // siblings. False when this has no connection of its own to do it on.
+  bool Keep(unsigned long window);
+  void Release(unsigned long window);
+  // The desktop window the kept windows lie directly above, 0 for none.
+  unsigned long DesktopWindow() const { return desktop_; }
+
+ private:
+  void Follow();
+  bool Restack();
+  bool Matters(const void* event) const;
+
+  _XDisplay* display_ = nullptr;
+  unsigned long root_ = 0;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::set<unsigned long> kept_;
+  unsigned long desktop_ = 0;
+};
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,95 @@
+#include "platform/linux/root_wallpaper.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+
+namespace deskloop::linux_platform {
+
+namespace {
+
+SavedPixmap Read(Display* d, ::Window root, const char* name) {
+  const auto v = x11::LongProperty(d, root, name, XA_PIXMAP);
+  SavedPixmap p;
+  if (!v || v->empty() || v->front() == 0) return p;
+  p.id = v->front();
+  if (const auto shape = x11::ShapeOf(d, p.id)) p.shape = *shape;
+  return p;
+}
+
+bool StillTheSame(Display* d, const SavedPixmap& p) {
+  return p.id != 0 && x11::ShapeOf(d, p.id) == p.shape;
+}
+
+}  // namespace
+
+RootWallpaper ReadPublished(Display* d, unsigned long root) {
+  return {Read(d, root, kXrootPmap), Read(d, root, kEsetrootPmap), 0};
+}
+
+void Publish(Display* d, unsigned long root, const char* name, unsigned long id) {
+  XChangeProperty(d, root, x11::Intern(d, name), XA_PIXMAP, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&id), 1);
+}
+
+void Unpublish(Display* d, unsigned long root) {
+  XDeleteProperty(d, root, x11::Intern(d, kXrootPmap));
+  XDeleteProperty(d, root, x11::Intern(d, kEsetrootPmap));
+}
+
+void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {
+  XSetWindowBackground(d, root, x11::PixelOf(d, colour));
+  XClearWindow(d, root);
+  XSync(d, False);
+}
+
+bool PutBack(Display* d, unsigned long root, const RootWallpaper& saved) {
+  const RootWallpaper now = ReadPublished(d, root);
+  const auto theirs = [](const SavedPixmap& n, const SavedPixmap& s) {
+    return n.id != 0 && n.id != s.id;
+  };
+  if (theirs(now.xroot, saved.xroot) || theirs(now.esetroot, saved.esetroot)) return false;
+
+  const struct {
+    const char* name;
+    const SavedPixmap& now;
+    const SavedPixmap& saved;
+  } properties[] = {{kXrootPmap, now.xroot, saved.xroot},
+                    {kEsetrootPmap, now.esetroot, saved.esetroot}};
+  for (const auto& p : properties)
+    if (p.now.id == 0 && StillTheSame(d, p.saved)) Publish(d, root, p.name, p.saved.id);
+
+  const SavedPixmap& shown = saved.xroot.id ? saved.xroot : saved.esetroot;
+  // The check and the use are apart: the pixmap may still go in between,
+  // and then the server's refusal is the answer.
+  if (StillTheSame(d, shown) && x11::SetBackgroundPixmap(d, root, shown.id)) {
+    XClearWindow(d, root);
+    XSync(d, False);
+    return true;
+  }
+  ShowColour(d, root, saved.colour);
+  return false;
+}
+
+std::string Encode(const RootWallpaper& w) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%lx %x %x %x %lx %x %x %x %x", w.xroot.id, w.xroot.shape.width,
+                w.xroot.shape.height, w.xroot.shape.depth, w.esetroot.id, w.esetroot.shape.width,
+                w.esetroot.shape.height, w.esetroot.shape.depth, w.colour);
+  return line;
+}
+
+std::optional<RootWallpaper> Decode(const std::string& line) {
+  RootWallpaper w;
+  int used = 0;
+  if (std::sscanf(line.c_str(), "%lx %x %x %x %lx %x %x %x %x%n", &w.xroot.id,
+                  &w.xroot.shape.width, &w.xroot.shape.height, &w.xroot.shape.depth,
+                  &w.esetroot.id, &w.esetroot.shape.width, &w.esetroot.shape.height,
+                  &w.esetroot.shape.depth, &w.colour, &used) != 9 ||
+      static_cast<std::size_t>(used) != line.size())
+    return std::nullopt;
+  return w;
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,61 @@
+// A program run for the crash, signal and desktop tests: the program on the
+// Linux platform, given one clip through its open dialog, prints "blanked"
+// once the clip plays on the desktop and then, as its first argument says:
+//   wait   runs until it is killed
+//   segv   dies of a segmentation fault (the test's own, not the product's)
+//   xio    breaks its X connection
+//   run    runs the message loop until the window closes, then "closed"
+//   close  closes its window as the user does
+// The second argument is the clip. With a third, the main window moves to
+// 0,0 first, out of the region the desktop tests watch.
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "tests/linux/session.h"
+
+// Xlib last: its macros clash with Qt's and the program's names.
+#include <X11/Xlib.h>
+
+using deskloop::linux_tests::Session;
+using std::chrono::seconds;
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string mode = argv[1];
+  Session s;
+  if (argc > 3) s.Window()->move(0, 0);
+  s.AddFiles({argv[2]});
+  if (!s.WaitFor([&] { return s.Form().DesktopChanged() && s.CountEvent("state 3") > 0; },
+                 seconds(20))) {
+    std::puts("not blanked");
+    return 3;
+  }
+  s.Pump(std::chrono::milliseconds(300));
+  std::puts("blanked");
+  std::fflush(stdout);
+  if (mode == "wait") {
+    s.Pump(seconds(60));
+  } else if (mode == "segv") {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  } else if (mode == "xio") {
+    shutdown(ConnectionNumber(s.Context().display), SHUT_RDWR);
+    s.Pump(seconds(10));
+  } else if (mode == "run") {
+    s.Plat().application.Run();
+    std::puts("closed");
+  } else if (mode == "close") {
+    s.Close();
+    std::puts("closed");
+  }
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,38 @@
+// The test program child_main.cpp run as a process of its own, its output
+// read line by line.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace deskloop::linux_tests {
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& arguments);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // True once the child has printed line; false at its end or the timeout.
+  bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout);
+  void Signal(int signal);
+  // The wait status, or -1 when it has not ended within the timeout.
+  int Wait(std::chrono::milliseconds timeout);
+  const std::string& Output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+// The test program's path, beside the tests' own.
+std::string ChildProgram();
+
+}  // namespace deskloop::linux_tests

@@ -1,0 +1,128 @@
+// Whatever ends the program while its video is on the desktop, the root's
+// wallpaper is back within a second, and the next run saves and restores
+// the real one: SIGKILL, a segmentation fault and a broken X connection,
+// each followed by a run that blanks and closes. The signals of a log-out,
+// Ctrl-C and a closed terminal close the window, so the program restores the
+// desktop itself.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/linux/child_process.h"
+#include "tests/linux/session.h"
+#include "tests/linux/x_fixture.h"
+
+// Xlib last: its macros clash with Qt's and the program's names.
+#include <X11/Xlib.h>
+
+namespace deskloop::linux_tests {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string Green640() {
+  return Clip("green-640x480.mp4",
+              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
+}
+
+// The root as another client finds it: a patterned wallpaper in both
+// properties, on a connection of the test's own.
+class RootWatch {
+ public:
+  RootWatch() : d_(XOpenDisplay(nullptr)) {
+    ClearWorkArea(d_);
+    wallpaper_ = SetRootPixmap(d_, true, true);
+    pixels_ = RootPixels(d_);
+  }
+  ~RootWatch() { XCloseDisplay(d_); }
+  _XDisplay* Display() { return d_; }
+  bool Blanked() {
+    return !RootPixmapProperty(d_, "_XROOTPMAP_ID") && !RootPixmapProperty(d_, "ESETROOT_PMAP_ID");
+  }
+  bool AsBefore() {
+    return RootPixmapProperty(d_, "_XROOTPMAP_ID") == wallpaper_ &&
+           RootPixmapProperty(d_, "ESETROOT_PMAP_ID") == wallpaper_ && RootPixels(d_) == pixels_;
+  }
+  // Waits up to timeout for the root to be as before.
+  bool BackWithin(milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (AsBefore()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+
+ private:
+  _XDisplay* d_;
+  unsigned long wallpaper_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// A new run blanks the desktop as it finds it and puts it back on closing.
+void RunThatBlanksAndRestores(RootWatch& root) {
+  ChildProcess again({"close", Green640()});
+  ASSERT_TRUE(again.WaitForLine("blanked", seconds(30))) << again.Output();
+  ASSERT_TRUE(again.WaitForLine("closed", seconds(10))) << again.Output();
+  const int status = again.Wait(seconds(10));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(root.AsBefore()) << "the second run took the blank desktop for the user's";
+}
+
+struct Death {
+  const char* name;
+  const char* mode;
+  int signal;  // sent by the test; 0: the program dies by itself
+};
+void PrintTo(const Death& d, std::ostream* os) { *os << d.name; }
+
+class LinuxCrash : public testing::TestWithParam<Death> {};
+
+TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
+  const Death& death = GetParam();
+  RootWatch root;
+  {
+    ChildProcess program({death.mode, Green640()});
+    ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+    EXPECT_TRUE(root.Blanked());
+    if (death.signal) program.Signal(death.signal);
+    const int status = program.Wait(seconds(15));
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it died, not closed";
+    EXPECT_TRUE(root.BackWithin(milliseconds(1000))) << "the guardian did not put it back";
+  }
+  RunThatBlanksAndRestores(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, LinuxCrash,
+    testing::Values(Death{"Sigkill", "wait", SIGKILL}, Death{"SegmentationFault", "segv", 0},
+                    Death{"BrokenXConnection", "xio", 0}),
+    [](const testing::TestParamInfo<Death>& info) { return std::string(info.param.name); });
+
+class LinuxClosingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(LinuxClosingSignal, ClosesTheWindowAndTheProgramRestoresTheDesktop) {
+  RootWatch root;
+  ChildProcess program({"run", Green640()});
+  ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+  EXPECT_TRUE(root.Blanked());
+  program.Signal(GetParam());
+  EXPECT_TRUE(program.WaitForLine("closed", seconds(10))) << "the loop did not end";
+  const int status = program.Wait(seconds(10));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(root.AsBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LinuxClosingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+}  // namespace
+}  // namespace deskloop::linux_tests
