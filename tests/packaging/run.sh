@@ -51,6 +51,10 @@ for png in "$tree"/usr/share/icons/hicolor/*/apps/$app_id.png; do
   what=$(file -b "$png")
   echo "${png#"$tree"/}: $what"
   [[ $what == "PNG image data, ${size/x/ x }, 8-bit/color RGBA"* ]] || note_failure "$png is not a $size RGBA PNG"
+  # A drawing on a tile with clear corners, not a blank square.
+  read -r colours corner < <(convert "$png" -format '%k %[pixel:p{0,0}]\n' info:)
+  ((colours >= 4)) || note_failure "$png has $colours colour(s)"
+  [[ $corner == "srgba(0,0,0,0)" ]] || note_failure "$png's corner is $corner, not clear"
   icons=$((icons + 1))
 done
 ((icons >= 2)) || note_failure "icons in $icons size(s), not at least two"
