@@ -55,14 +55,18 @@ void DesktopStacking::Follow() {
   }
   // Restacking reads replies, and events that arrive meanwhile wait in
   // xcb's queue rather than on the socket: drain until nothing matters.
-  for (;;) {
+  // A client that restacks in answer to each restack is followed a few
+  // rounds at a time, the loop's other work in between.
+  constexpr int kMaxRounds = 8;
+  for (int round = 0; round < kMaxRounds; ++round) {
     bool matters = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
       matters = matters || Matters(e);
       std::free(e);
     }
-    if (!matters || !Restack()) break;
+    if (!matters || !Restack()) return;
   }
+  QMetaObject::invokeMethod(notifier_.get(), [this] { Follow(); }, Qt::QueuedConnection);
 }
 
 bool DesktopStacking::Matters(const void* event) const {

@@ -24,9 +24,18 @@ make_clip red-320x240.mp4 -f lavfi -i color=c=red:s=320x240:r=25:d=1 "${h264[@]}
 make_clip blue-240x180.mp4 -f lavfi -i color=c=blue:s=240x180:r=25:d=1 "${h264[@]}"
 make_clip green-640x480.mp4 -f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 "${h264[@]}"
 make_clip tone.wav -f lavfi -i sine=f=440:d=1
+make_clip moving-320x240.mp4 -f lavfi -i testsrc2=s=320x240:r=25:d=2 "${h264[@]}"
 
 export DESKLOOP_TEST_CLIPS=$(realpath "$clips")
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 # One X server for the whole run; the tests take turns with its root window.
 timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   ctest --test-dir "$build/tests/linux" --output-on-failure --timeout 120
+
+# The desktop table: each desktop started for real from Debian's packages,
+# each on an X server and session bus of its own (tests/linux/desktop_row.sh).
+for row in feh picom pcmanfm xfdesktop xfdesktop-composited; do
+  timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session -- \
+    bash tests/linux/desktop_row.sh "$row" "$build/tests/linux/deskloop_linux_child" \
+    "$clips/moving-320x240.mp4" "$build/desktop-rows/$row" 2> >(grep -v "fd limit" >&2)
+done
