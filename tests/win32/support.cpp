@@ -187,7 +187,8 @@ std::unique_ptr<IInPlaceObject> FakePlayer::QueryInPlaceObject() {
 }
 
 Hwnd FakePlayer::Handle() {
-  if (!window_)
+  // Made again once gone with a parent of another process, as the control's is.
+  if (!window_ || !IsWindow(window_))
     window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent_,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
   return reinterpret_cast<Hwnd>(window_);

@@ -1,0 +1,334 @@
+// The picture behind the icons of a composed desktop, against the stand-in
+// shell in a second process (Wine has no Explorer windows and composes
+// nothing, so composition is forced here). A child of another process draws
+// no pixels under Wine: the window tree and the z-order are what is checked,
+// together with what the program sees.
+#include <windows.h>
+
+#include <optional>
+
+#include "app/form1.h"
+#include "app/form_resource.h"
+#include "app/program.h"
+#include "desktop/appearance.h"
+#include "desktop/window_lookup.h"
+#include "platform/win32/desktop_composition.h"
+#include "platform/win32/desktop_picture_forms.h"
+#include "platform/win32/win32_desktop_settings.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_window_system.h"
+#include "tests/win32/harness.h"
+#include "tests/win32/support.h"
+
+using namespace deskloop;
+using namespace testing_win32;
+
+namespace {
+
+constexpr UINT kCountSpawns = WM_APP + 1;
+constexpr UINT kCountPaints = WM_APP + 2;
+constexpr UINT kOrphanAndEnd = WM_APP + 3;
+
+bool Composed() { return true; }
+bool NotComposed() { return false; }
+
+// The system's answer replaced for as long as it lives.
+struct ForcedComposition {
+  explicit ForcedComposition(bool composed) {
+    win32::ReplaceCompositionQueryForTesting(composed ? Composed : NotComposed);
+  }
+  ~ForcedComposition() { win32::ReplaceCompositionQueryForTesting(nullptr); }
+};
+
+class StandInShell {
+ public:
+  explicit StandInShell(const wchar_t* layout) { Start(layout); }
+  ~StandInShell() { Kill(); }
+
+  void Start(const wchar_t* layout) {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"deskloop_stand_in_shell.exe";
+    std::wstring command = L"shell " + std::wstring(layout);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &process_))
+      return;
+    // Up once its icon view is there, the last thing it makes.
+    PumpUntil(
+        [&] {
+          HWND defView = FindWindowExW(Progman(), nullptr, L"SHELLDLL_DefView", nullptr);
+          return defView && FindWindowExW(defView, nullptr, L"SysListView32", nullptr);
+        },
+        10000);
+  }
+  enum class Ending {
+    kKilled,    // as a crash: the system takes its windows down
+    kExited,    // it destroys its windows and ends
+    kOrphaning  // it ends leaving other processes' children without parent
+  };
+  void Kill() { End(Ending::kKilled); }
+  void End(Ending ending) {
+    if (!process_.hProcess) return;
+    if (ending == Ending::kKilled) TerminateProcess(process_.hProcess, 1);
+    else PostMessageW(Progman(), ending == Ending::kExited ? WM_CLOSE : kOrphanAndEnd, 0, 0);
+    // Pumped, since a window of this process may be a child of the shell's.
+    PumpUntil([&] { return WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0; }, 10000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = {};
+    Pump(100);
+  }
+
+  HWND Progman() const {
+    HWND w = FindWindowW(L"Progman", L"Program Manager");
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    return w && pid == process_.dwProcessId ? w : nullptr;
+  }
+  LRESULT Ask(UINT question) const {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(Progman(), question, 0, 0, SMTO_NORMAL, 2000, &answer);
+    return static_cast<LRESULT>(answer);
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+// The program on the real platform; its player has a real window and a
+// picture size, which Wine's control cannot report.
+struct RunningProgram {
+  TestFormLibrary* forms = nullptr;
+  win32::Win32Platform native{[this](win32::Win32Application& app) {
+    auto lib = std::make_unique<TestFormLibrary>(app, std::nullopt, true);
+    forms = lib.get();
+    return lib;
+  }};
+  Program program{native.platform()};
+
+  RunningProgram() { program.Start(); }
+  ~RunningProgram() {
+    if (HWND w = Form()) DestroyWindow(w);
+    program.Finish();
+  }
+  HWND Form() {
+    return program.Form() ? reinterpret_cast<HWND>(program.Form()->Handle()) : nullptr;
+  }
+  FakePlayer& Player() { return *forms->player; }
+  HWND PlayerWindow() { return reinterpret_cast<HWND>(Player().Handle()); }
+  IWindowSystem& Windows() { return native.platform().windows; }
+  // An item opens; with a picture and the box checked it goes to the desktop.
+  void Open(std::optional<std::pair<std::int32_t, std::int32_t>> picture) {
+    Player().media = picture;
+    Player().FireOpenState(13);
+  }
+};
+
+HWND RealParent(HWND w) { return GetAncestor(w, GA_PARENT); }
+
+HWND LookupNow() {
+  win32::Win32WindowSystem plain;
+  return reinterpret_cast<HWND>(FindDesktopWindow(plain));
+}
+
+// The picture's place on the screen, as an offset from the client origin
+// of the window the program set as its parent.
+RECT OnScreenFrom(HWND window, HWND programParent) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  POINT origin{0, 0};
+  ClientToScreen(programParent, &origin);
+  OffsetRect(&r, -origin.x, -origin.y);
+  return r;
+}
+
+std::string Show(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+}  // namespace
+
+TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
+  enum class Where { kClassicLayer, kProgmanBelowIcons, kHiddenInListView, kHiddenOnDesktop };
+  struct Case {
+    const char* name;
+    const wchar_t* layout;  // null: no shell
+    bool composed;
+    Where where;
+  } cases[] = {
+      // First: the rectangle that the program gives its parent, unmapped.
+      {"no composition", L"classic", false, Where::kHiddenInListView},
+      {"classic", L"classic", true, Where::kClassicLayer},
+      {"24H2", L"24h2", true, Where::kProgmanBelowIcons},
+      {"no shell", nullptr, true, Where::kHiddenOnDesktop},
+  };
+  std::optional<Rect> programRect;
+  for (const Case& c : cases) {
+    std::printf("  case %s\n", c.name);
+    ForcedComposition composition(c.composed);
+    std::optional<StandInShell> shell;
+    if (c.layout) shell.emplace(c.layout);
+    REQUIRE(!c.layout || shell->Progman());
+    RunningProgram p;
+    const HWND listView = LookupNow();  // what the program will find
+    CHECK_EQ(listView != nullptr, c.layout != nullptr);
+
+    p.Open(std::make_pair(640, 480));
+    CHECK(TakeBoxes().empty());
+    const HWND host = listView ? GetAncestor(listView, GA_ROOT) : nullptr;
+    const HWND player = p.PlayerWindow();
+    REQUIRE(p.program.Form()->DesktopChanged());
+
+    // The program's view is the one it made.
+    CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)),
+             reinterpret_cast<Hwnd>(listView));
+    CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
+    CHECK(!p.program.Form()->WindowsMediaPlayer1->Visible());
+
+    const LRESULT spawns = shell ? shell->Ask(kCountSpawns) : 0;
+    switch (c.where) {
+      case Where::kHiddenInListView:
+        CHECK_EQ(RealParent(player), listView);
+        CHECK(!IsWindowVisible(player));
+        CHECK_EQ(spawns, LRESULT{0});  // nothing asked of the shell
+        REQUIRE(!p.Player().rects.empty());
+        programRect = p.Player().rects.back();
+        break;
+      case Where::kHiddenOnDesktop:
+        CHECK_EQ(RealParent(player), GetDesktopWindow());
+        CHECK(!IsWindowVisible(player));
+        break;
+      case Where::kClassicLayer: {
+        // The DefView went into a top-level WorkerW; the empty one right
+        // behind it holds the picture.
+        REQUIRE(host != shell->Progman());
+        const HWND layer = GetWindow(host, GW_HWNDNEXT);
+        CHECK_EQ(ClassOf(layer), std::wstring(L"WorkerW"));
+        CHECK_EQ(RealParent(player), layer);
+        CHECK(!FindWindowExW(layer, nullptr, L"SHELLDLL_DefView", nullptr));
+        CHECK(IsWindowVisible(player));
+        CHECK(spawns >= 1);
+        break;
+      }
+      case Where::kProgmanBelowIcons: {
+        const HWND progman = shell->Progman();
+        CHECK_EQ(host, progman);
+        CHECK_EQ(RealParent(player), progman);
+        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDNEXT)), std::wstring(L"WorkerW"));
+        CHECK(IsWindowVisible(player));
+        CHECK(spawns >= 1);
+        break;
+      }
+    }
+    const bool inLayer = c.where == Where::kClassicLayer || c.where == Where::kProgmanBelowIcons;
+    if (inLayer && programRect) {
+      // Where the list view would have shown it, though the layer starts
+      // elsewhere.
+      const Rect& r = *programRect;
+      CHECK_EQ(Show(OnScreenFrom(player, listView)), Show(RECT{r.left, r.top, r.right, r.bottom}));
+    }
+
+    // Resizing the main window leaves the picture alone.
+    const RECT before = OnScreenFrom(player, listView ? listView : GetDesktopWindow());
+    p.program.Form()->SetClientHeight(300);
+    CHECK_EQ(Show(OnScreenFrom(player, listView ? listView : GetDesktopWindow())), Show(before));
+
+    // An item without a picture brings the player back into the window,
+    // shown; the layer is painted again where it was.
+    const LRESULT paints = shell ? shell->Ask(kCountPaints) : 0;
+    p.Open(std::nullopt);
+    CHECK_EQ(RealParent(player), p.Form());
+    CHECK(IsWindowVisible(player));
+    CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)),
+             reinterpret_cast<Hwnd>(p.Form()));
+    CHECK(p.program.Form()->WindowsMediaPlayer1->Visible());
+    if (inLayer)
+      CHECK(PumpUntil([&] { return shell->Ask(kCountPaints) > paints; }, 3000));
+    CHECK(TakeBoxes().empty());
+  }
+}
+
+TEST(PictureComesBackBehindTheIconsOfARestartedShellAndCloseRestoresTheDesktop) {
+  win32::Win32DesktopSettings desktop;
+  const std::string originalWallpaper = GetWallpaper(desktop);
+  const std::int32_t originalColour = GetDesktopColor(desktop);
+  const std::string wallpaper = "C:\\windows\\deskloop-restart.bmp";
+  ForcedComposition composition(true);
+
+  // How the old shell goes: its windows destroyed with it, taking the
+  // picture's window along (Windows, and Wine here), or the picture's
+  // window left without a parent.
+  for (const StandInShell::Ending ending :
+       {StandInShell::Ending::kKilled, StandInShell::Ending::kExited,
+        StandInShell::Ending::kOrphaning}) {
+    std::printf("  ending %d\n", static_cast<int>(ending));
+    SetWallpaper(desktop, wallpaper);
+    SetDesktopColor(desktop, 0x00304050);
+    StandInShell shell(L"classic");
+    REQUIRE(shell.Progman());
+    HWND layer = nullptr;
+    HWND player = nullptr;
+    {
+      RunningProgram p;
+      const HWND listView = LookupNow();
+      p.Open(std::make_pair(640, 480));
+      const HWND firstPlayer = p.PlayerWindow();
+      const HWND firstLayer = RealParent(firstPlayer);
+      REQUIRE(ClassOf(firstLayer) == L"WorkerW");
+
+      const Hwnd programParent = p.Windows().GetParent(reinterpret_cast<Hwnd>(firstPlayer));
+      CHECK_EQ(programParent, reinterpret_cast<Hwnd>(listView));
+
+      shell.End(ending);
+      CHECK(!IsWindow(firstLayer));
+      // A child of another thread goes once this one has handled that.
+      const bool orphaned = ending == StandInShell::Ending::kOrphaning;
+      CHECK(PumpUntil([&] { return (IsWindow(firstPlayer) != FALSE) == orphaned; }, 3000));
+      // The shell comes back; its "TaskbarCreated" brings the picture
+      // behind the new icons.
+      shell.Start(L"classic");
+      REQUIRE(shell.Progman());
+      const bool back = PumpUntil(
+          [&] {
+            player = p.PlayerWindow();
+            layer = RealParent(player);
+            return layer != firstLayer && IsWindow(layer) && ClassOf(layer) == L"WorkerW" &&
+                   !FindWindowExW(layer, nullptr, L"SHELLDLL_DefView", nullptr);
+          },
+          5000);
+      CHECK(back);
+      CHECK(IsWindowVisible(player));
+      // The program still sees what it set.
+      CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)), programParent);
+      CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
+      CHECK(!p.program.Form()->WindowsMediaPlayer1->Visible());
+
+      // The program goes on: the next item is placed on the new desktop.
+      const std::size_t placed = p.Player().rects.size();
+      p.Open(std::make_pair(1920, 1080));
+      CHECK(p.Player().rects.size() > placed);
+      CHECK_EQ(RealParent(player), layer);
+      CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)),
+               reinterpret_cast<Hwnd>(LookupNow()));
+      CHECK(TakeBoxes().empty());
+
+      // Closing restores the desktop.
+      PostMessageW(p.Form(), WM_CLOSE, 0, 0);
+      p.native.platform().application.Run();
+      CHECK(!IsWindow(p.Form()));
+      CHECK_EQ(GetWallpaper(desktop), wallpaper);
+      CHECK_EQ(GetDesktopColor(desktop), std::int32_t{0x00304050});
+    }
+    // And the picture left with the player.
+    CHECK(!IsWindow(player));
+    CHECK(IsWindow(layer));
+    CHECK(!GetWindow(layer, GW_CHILD));
+  }
+  SetWallpaper(desktop, originalWallpaper);
+  SetDesktopColor(desktop, originalColour);
+}
