@@ -6,6 +6,11 @@
 // by the window manager through the root window's substructure events, read
 // on a connection of its own (so that Qt's root event mask and handling stay
 // as they are) whenever its socket has data: no timer.
+//
+// Implements: Keep/Release of windows on the root, restacking on map,
+// unmap, destroy, reparent, circulate and on restacks next to the desktop
+// window. Lacks: a stacking order for kept windows among themselves, and
+// desktop windows whose type appears only after they are mapped.
 #pragma once
 
 #include <memory>

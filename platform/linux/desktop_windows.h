@@ -2,6 +2,9 @@
 // _NET_WM_WINDOW_TYPE_DESKTOP, or the frames a reparenting window manager
 // puts around them, as a file manager's or a desktop environment's desktop
 // draws them over the root window.
+//
+// Implements: the topmost viewable one, found level by level in a few
+// round trips. Lacks: clients nested deeper than one wrapper in a frame.
 #pragma once
 
 #include <vector>

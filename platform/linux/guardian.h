@@ -10,6 +10,10 @@
 // (root_wallpaper.h). It ignores the signals a terminal or a log-out sends,
 // which the program itself answers by closing its window, and ends with the
 // program. Without a guardian (fork failed) the calls do nothing.
+//
+// Implements: Saved, PutBack, and the restore when the program dies.
+// Lacks: a restore when the guardian dies with the program (SIGKILL sent to
+// the whole process group), or when the X server itself has gone.
 #pragma once
 
 #include <sys/types.h>

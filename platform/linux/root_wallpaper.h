@@ -3,6 +3,10 @@
 // size and depth, and the colour shown where no pixmap is. Shared by the
 // desktop settings and by the guardian that puts the wallpaper back when
 // the program dies before it could.
+//
+// Implements: reading, publishing, removing, and putting back with the
+// checks below. Lacks: telling the saved pixmap from another of the same
+// size and depth that has taken its id.
 #pragma once
 
 #include <cstdint>

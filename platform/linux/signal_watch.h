@@ -3,6 +3,9 @@
 // program's own destroy handler puts the desktop back. The handler only
 // writes the signal's number to a pipe that Qt's loop watches: no timer.
 // With no window left to close, the signal takes its default action.
+//
+// Implements: SIGTERM, SIGINT, SIGHUP. Lacks: any other signal (SIGQUIT
+// and the rest keep their default action; the guardian covers them).
 #pragma once
 
 #include <memory>

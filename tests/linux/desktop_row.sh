@@ -10,10 +10,9 @@
 # Arguments: the row (feh, picom, pcmanfm, xfdesktop, xfdesktop-composited),
 # the test program (deskloop_linux_child), the clip, a work folder.
 set -euo pipefail
-row=$1 child=$2 clip=$3 work=$4
-mkdir -p "$work"
+row=$1 child=$(realpath "$2") clip=$(realpath "$3") work=$(realpath -m "$4")
+rm -rf "$work"
 export HOME=$work/home
-rm -rf "$HOME"
 mkdir -p "$HOME/Desktop"
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
 touch "$HOME/Desktop/notes.txt"  # an icon for the desktops that draw them
@@ -108,7 +107,10 @@ for _ in $(seq 600); do
   kill -0 $program 2>/dev/null || fail "the program ended: $(cat "$work/program.log")"
   sleep 0.1
 done
-grep -q '^blanked$' "$work/program.log" || fail "the video did not go onto the desktop"
+if ! grep -q '^blanked$' "$work/program.log"; then
+  [[ -n ${DESKLOOP_ROW_DEBUG:-} ]] && gdb -p $program -batch -ex "thread apply all bt" >"$work/hang.txt" 2>&1
+  fail "the video did not go onto the desktop"
+fi
 
 # Away from the main window at the top left: the picture, moving.
 region=560x420+640+520
