@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -27,7 +29,7 @@ class Guardian;
 
 // One line per observable event: "url <path>", "play", "pause", "open 13",
 // "state 3", "error", "post 8000", "message 8000", "mpv eof",
-// "mpv restart".
+// "mpv restart", "mpv vo <the video output mpv chose>".
 using EventTap = std::function<void(const std::string&)>;
 
 struct LinuxContext {
@@ -47,10 +49,19 @@ struct LinuxContext {
   DesktopStacking* stacking = nullptr;
   // Told each change of the root's wallpaper, to undo it if the process dies.
   Guardian* guardian = nullptr;
+  // The rectangle each player's window was last given, in its parent's
+  // client coordinates: its X window may be cut to the part that is seen.
+  std::map<Hwnd, Rect> playerRectangles;
   // Called after SetParent has moved a window, keyed by their owner.
   std::map<const void*, std::function<void(Hwnd)>> reparentListeners;
 
   EventTap tap;
+  // For tests and benchmarks, never set by the program: mpv options applied
+  // after the player's own, and the player's window kept as large as its
+  // whole rectangle (the reference for the picture drawn only where seen).
+  std::vector<std::pair<std::string, std::string>> mpvOptions;
+  bool wholeRectangleWindow = false;
+
   void Tap(const std::string& line) const {
     if (tap) tap(line);
   }

@@ -42,7 +42,19 @@ void MpvPlayer::Translate(const mpv_event& event) {
       TryReportOpen();
       break;
     case MPV_EVENT_VIDEO_RECONFIG:
-      if (Current() && loaded_) TryReportOpen();
+      if (!voTapped_) {
+        if (char* vo = mpv_get_property_string(mpv_, "current-vo")) {
+          context_.Tap(std::string("mpv vo ") + vo);
+          voTapped_ = true;
+          mpv_free(vo);
+        }
+      }
+      if (!Current() || !loaded_) break;
+      // Until the next picture's size is known the window keeps the last
+      // one's: a hand-over between pictures of one size changes nothing.
+      if (const PictureSize p = ReadPicture(); p.displayWidth > 0 && p.displayHeight > 0)
+        window_->SetPicture(p, settings_.stretchToFit);
+      TryReportOpen();
       break;
     case MPV_EVENT_PLAYBACK_RESTART:
       if (!Current() || !loaded_) break;
@@ -97,16 +109,15 @@ void MpvPlayer::TryReportOpen() {
   if (openReported_) return;
   std::int64_t vid = 0;
   const bool hasVideo = mpv_get_property(mpv_, "vid", MPV_FORMAT_INT64, &vid) >= 0 && vid > 0;
-  std::int64_t w = 0, h = 0;
-  const bool sized = mpv_get_property(mpv_, "video-params/w", MPV_FORMAT_INT64, &w) >= 0 &&
-                     mpv_get_property(mpv_, "video-params/h", MPV_FORMAT_INT64, &h) >= 0 &&
-                     w > 0 && h > 0;
+  const PictureSize picture = ReadPicture();
+  const bool sized = picture.displayWidth > 0 && picture.displayHeight > 0;
   // A picture opens once mpv knows its size and has shown its first frame:
   // before that mpv's video output may still be making its window, and a
   // placement made meanwhile can leave that window unpainted.
   if (hasVideo && (!sized || !restarted_)) return;
-  pictureWidth_ = sized ? static_cast<std::int32_t>(w) : 0;
-  pictureHeight_ = sized ? static_cast<std::int32_t>(h) : 0;
+  pictureWidth_ = sized ? picture.displayWidth : 0;
+  pictureHeight_ = sized ? picture.displayHeight : 0;
+  if (sized) window_->SetPicture(picture, settings_.stretchToFit);
   openReported_ = true;
   queue_.push_back({Notification::kOpenState, kMediaOpen});
   UpdatePlayState();

@@ -110,6 +110,7 @@ Hwnd MpvPlayer::Handle() {
   // The persisted state is the control's to take when its window is made.
   settings_ = DecodePlayerSettings(persistedState_);
   window_ = std::make_unique<PlayerWindow>(context_, windows_, parent_, initial_);
+  window_->OnCrop([this](const VisibleCrop& crop) { ApplyCrop(crop); });
   try {
     CreateMpv();
   } catch (...) {
@@ -144,11 +145,11 @@ void MpvPlayer::CreateMpv() {
   set("input-terminal", "no");
   set("cursor-autohide", "no");
   set("terminal", "no");
-  // Drawing into the player's window with the plain X11 output, which works
-  // on any X server, also without a GPU.
+  // Drawing into the player's window through the GPU where there is one,
+  // else with the plain X11 output, which works on any X server.
   set("wid", std::to_string(window_->Id()));
-  set("vo", "x11");
-  set("hwdec", "no");
+  set("vo", "gpu,x11");
+  set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a
   // file; the end is reported, not acted on.
   set("idle", "yes");
@@ -164,6 +165,7 @@ void MpvPlayer::CreateMpv() {
   if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
+  for (const auto& [name, value] : context_.mpvOptions) set(name.c_str(), value);
 
   if (const int e = mpv_initialize(m); e < 0) {
     mpv_terminate_destroy(m);

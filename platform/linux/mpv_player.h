@@ -1,8 +1,10 @@
 // The player control on libmpv, drawing into its own X window (mpv's "wid")
-// with vo=x11, never loading mpv's configuration files, scripts or input
+// through the GPU where mpv can use one (vo=gpu,x11, hwdec=auto-safe; mpv
+// refuses a software GL renderer and falls back to x11), never loading mpv's configuration files, scripts or input
 // bindings. mpv's events are woken onto the main thread through the Qt loop
 // (a posted event) and mapped onto the control's states:
-//   open state 13   the file is loaded and, for a picture, its size known;
+//   open state 13   the file is loaded and, for a picture, its size known
+//                   (as shown: after pixel aspect and rotation);
 //   play state 3    playing; 2 paused; 10 ready (opened, not yet played,
 //                   and after a media error);
 //   play state 8    the end of the media, followed by 1 (stopped);
@@ -69,6 +71,10 @@ class MpvPlayer final : public IPlayerControl {
   };
 
   void CreateMpv();
+  // mpv_picture.cpp: the picture's size as mpv reads it, and the part of
+  // it drawn into the window.
+  PictureSize ReadPicture();
+  void ApplyCrop(const VisibleCrop& crop);
   HResult Load();  // loads url_ afresh
   static void Wakeup(void* self);
 
@@ -110,6 +116,8 @@ class MpvPlayer final : public IPlayerControl {
   bool endReported_ = false;
   std::int32_t pictureWidth_ = 0;
   std::int32_t pictureHeight_ = 0;
+  VisibleCrop applied_{};  // what mpv was last told to draw
+  bool voTapped_ = false;
   std::int32_t lastPushed_ = -1;  // play state last queued
   std::int32_t playState_ = 0;    // play state last delivered
 };

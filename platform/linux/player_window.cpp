@@ -21,12 +21,15 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
   // On the root window no window manager frames or moves it.
   a.override_redirect = True;
   empty_ = initial.width <= 0 || initial.height <= 0;
+  rect_ = {initial.left, initial.top, initial.left + initial.width, initial.top + initial.height};
+  crop_.window = rect_;
   window_ = XCreateWindow(d, parent, initial.left, initial.top,
                           static_cast<unsigned>(std::max(initial.width, 1)),
                           static_cast<unsigned>(std::max(initial.height, 1)), 0,
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWOverrideRedirect, &a);
   x11::SetClassHint(d, window_, "deskloop", "WindowsMediaPlayer1");
+  context_.playerRectangles[window_] = rect_;
   Apply();
   // mpv draws from its own connection: the window must exist there.
   XSync(d, False);
@@ -35,6 +38,7 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
 PlayerWindow::~PlayerWindow() {
   context_.hiddenShown.erase(window_);
   if (context_.stacking) context_.stacking->Release(window_);
+  context_.playerRectangles.erase(window_);
   if (window_) {
     XDestroyWindow(context_.display, window_);
     XFlush(context_.display);
@@ -45,10 +49,33 @@ void PlayerWindow::SetRect(const Rect& r) {
   const int w = r.right - r.left;
   const int h = r.bottom - r.top;
   empty_ = w <= 0 || h <= 0 || r.right < r.left || r.bottom < r.top;
-  if (!empty_)
-    XMoveResizeWindow(context_.display, window_, r.left, r.top, static_cast<unsigned>(w),
-                      static_cast<unsigned>(h));
+  if (!empty_) {
+    rect_ = r;
+    context_.playerRectangles[window_] = r;
+    Place();
+  }
   Apply();
+}
+
+void PlayerWindow::SetPicture(const PictureSize& picture, bool stretch) {
+  picture_ = picture;
+  stretch_ = stretch;
+  if (!empty_) Place();
+  XFlush(context_.display);
+}
+
+void PlayerWindow::Place() {
+  Display* d = context_.display;
+  // The parent may be another client's window, gone by now.
+  const auto parent = x11::ShapeOf(d, x11::ParentOf(d, window_));
+  crop_ = context_.wholeRectangleWindow || !parent
+              ? VisibleCrop{rect_}
+              : CropToVisible(rect_, static_cast<int>(parent->width),
+                              static_cast<int>(parent->height), picture_, stretch_);
+  if (onCrop_) onCrop_(crop_);
+  const Rect& w = crop_.window;
+  XMoveResizeWindow(d, window_, w.left, w.top, static_cast<unsigned>(w.right - w.left),
+                    static_cast<unsigned>(w.bottom - w.top));
 }
 
 void PlayerWindow::SetVisible(bool visible) {
@@ -56,7 +83,12 @@ void PlayerWindow::SetVisible(bool visible) {
   Apply();
 }
 
-void PlayerWindow::Reparented() { Apply(); }
+void PlayerWindow::Reparented() {
+  // X kept the window where it was; the rectangle keeps its numbers in the
+  // new parent, and is cut to what that parent shows.
+  if (!empty_) Place();
+  Apply();
+}
 
 bool PlayerWindow::OnDesktop() {
   const Hwnd parent = windows_.GetParent(window_);

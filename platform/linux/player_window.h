@@ -9,9 +9,18 @@
 // above the desktop windows (desktop_stacking.h), so its picture shows
 // below every other window; hidden anywhere else it is unmapped. An empty rectangle (width or height
 // 0 or less, which X cannot size) shows nothing.
+//
+// A rectangle larger than the parent (the wallpaper video overhanging the
+// screen) is drawn only where it can be seen: the X window is cut to that
+// part and mpv is told how to show the same picture in it (visible_crop.h).
+// The rectangle set stays the window's rectangle for everything else.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/linux/linux_context.h"
+#include "platform/linux/visible_crop.h"
 #include "platform/types.h"
 #include "platform/window_system.h"
 
@@ -28,6 +37,13 @@ class PlayerWindow {
   unsigned long Id() const { return window_; }
   // In the client coordinates of the current parent.
   void SetRect(const Rect& r);
+  // The picture's size once known (none before); stretch: it fills the
+  // rectangle, else keeps its aspect ratio within it.
+  void SetPicture(const PictureSize& picture, bool stretch);
+  // How mpv draws the picture in the window as it lies now.
+  const VisibleCrop& Crop() const { return crop_; }
+  // Told each new crop, before the window takes its new geometry.
+  void OnCrop(std::function<void(const VisibleCrop&)> listener) { onCrop_ = std::move(listener); }
   void SetVisible(bool visible);
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
@@ -38,6 +54,7 @@ class PlayerWindow {
  private:
   bool OnDesktop();
   void Apply();
+  void Place();  // the window for rect_ in the current parent
 
   LinuxContext& context_;
   IWindowSystem& windows_;
@@ -45,6 +62,11 @@ class PlayerWindow {
   bool visible_ = true;
   bool empty_ = false;
   bool hiddenPicture_ = false;
+  Rect rect_{};
+  PictureSize picture_{};
+  bool stretch_ = true;
+  VisibleCrop crop_{};
+  std::function<void(const VisibleCrop&)> onCrop_;
 };
 
 }  // namespace deskloop::linux_platform

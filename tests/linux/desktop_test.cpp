@@ -43,12 +43,16 @@ TEST(LinuxDesktop, VideoGoesOntoTheRootWindowAndComesBack) {
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("open 13") >= 1; }, seconds(15)));
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
 
-  // 640 x 480 on 1280 x 984: 1312 x 984 at -16, 0, on the root window.
+  // 640 x 480 on 1280 x 984: 1312 x 984 at -16, 0, on the root window. The
+  // X window is cut to the screen, give or take two source pixels each side
+  // (a source pixel is 2.05 screen pixels here).
   const Geometry g = GeometryOf(d, s.PlayerWindow());
   EXPECT_EQ(g.parent, Root(d));
-  EXPECT_EQ(g.x, -16);
+  EXPECT_EQ(s.Context().playerRectangles.at(s.PlayerWindow()), (Rect{-16, 0, 1296, 984}));
+  EXPECT_LE(g.x, 0);
+  EXPECT_GE(g.x + static_cast<int>(g.width), 1280);
+  EXPECT_LE(g.width, 1280u + 2 * 5);
   EXPECT_EQ(g.y, 0);
-  EXPECT_EQ(g.width, 1312u);
   EXPECT_EQ(g.height, 984u);
   EXPECT_FALSE(s.Form().WindowsMediaPlayer1->Visible());
   EXPECT_TRUE(g.mapped) << "hidden on the desktop, the picture stays on screen";
