@@ -19,10 +19,6 @@ namespace deskloop::linux_platform {
 
 namespace {
 
-// Entries keep the bytes they were given: file names need not be valid
-// UTF-8, and the program reads back what it stored.
-constexpr int kBytesRole = Qt::UserRole + 1;
-
 QPixmap GlyphPixmap(const Glyph& glyph) {
   QImage image(glyph.width, glyph.height, QImage::Format_ARGB32);
   for (int y = 0; y < glyph.height; ++y) {
@@ -74,6 +70,8 @@ bool QtComboBox::Append(const std::string& text) {
   QComboBox* box = Box();
   if (box->count() >= box->maxCount() || box->count() == INT_MAX) return false;
   const int before = box->count();
+  // Entries keep the bytes they were given, as the item's data: file names
+  // need not be valid UTF-8, and the program reads back what it stored.
   box->addItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                QByteArray(text.data(), static_cast<qsizetype>(text.size())));
   // addItem selects the first entry of an empty box; the program selects.
