@@ -30,9 +30,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   Session s;
   if (argc > 3) s.Window()->move(0, 0);
-  s.AddFiles({argv[2]});
-  if (!s.WaitFor([&] { return s.Form().DesktopChanged() && s.CountEvent("state 3") > 0; },
-                 seconds(20))) {
+  if (!s.PlayOnTheDesktop(argv[2])) {
     std::puts("not blanked");
     return 3;
   }

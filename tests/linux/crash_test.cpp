@@ -25,11 +25,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Green640() {
-  return Clip("green-640x480.mp4",
-              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
-}
-
 // The root as another client finds it: a patterned wallpaper in both
 // properties, on a connection of the test's own.
 class RootWatch {
@@ -66,7 +61,7 @@ class RootWatch {
 
 // A new run blanks the desktop as it finds it and puts it back on closing.
 void RunThatBlanksAndRestores(RootWatch& root) {
-  ChildProcess again({"close", Green640()});
+  ChildProcess again({"close", Green640Clip()});
   ASSERT_TRUE(again.WaitForLine("blanked", seconds(30))) << again.Output();
   ASSERT_TRUE(again.WaitForLine("closed", seconds(10))) << again.Output();
   const int status = again.Wait(seconds(10));
@@ -87,7 +82,7 @@ TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
   const Death& death = GetParam();
   RootWatch root;
   {
-    ChildProcess program({death.mode, Green640()});
+    ChildProcess program({death.mode, Green640Clip()});
     ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
     EXPECT_TRUE(root.Blanked());
     if (death.signal) program.Signal(death.signal);
@@ -109,7 +104,7 @@ class LinuxClosingSignal : public testing::TestWithParam<int> {};
 
 TEST_P(LinuxClosingSignal, ClosesTheWindowAndTheProgramRestoresTheDesktop) {
   RootWatch root;
-  ChildProcess program({"run", Green640()});
+  ChildProcess program({"run", Green640Clip()});
   ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
   EXPECT_TRUE(root.Blanked());
   program.Signal(GetParam());

@@ -49,6 +49,18 @@ std::string BrokenFile() {
   return path.string();
 }
 
+std::string Green640Clip() {
+  return Clip("green-640x480.mp4",
+              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
+}
+
+std::string Red320Clip() {
+  return Clip("red-320x240.mp4",
+              "-f lavfi -i color=c=red:s=320x240:r=25:d=1 -pix_fmt yuv420p -c:v libx264");
+}
+
+std::string ToneClip() { return Clip("tone.wav", "-f lavfi -i sine=f=440:d=1"); }
+
 Session::Session(const std::function<void(Session&)>& prepare) {
   platform_ = std::make_unique<linux_platform::LinuxPlatform>();
   Context().tap = [this](const std::string& line) { events_.push_back(line); };
@@ -106,6 +118,12 @@ void Session::AddFiles(const std::vector<std::string>& files) {
 }
 
 void Session::ClickCheckBox() { Control<QCheckBox>("CheckBox1")->click(); }
+
+bool Session::PlayOnTheDesktop(const std::string& clip) {
+  AddFiles({clip});
+  return WaitFor([&] { return Form().DesktopChanged() && CountEvent("state 3") > 0; },
+                 std::chrono::seconds(20));
+}
 
 void Session::Close() {
   if (closed_) return;

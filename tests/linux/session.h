@@ -24,6 +24,10 @@ namespace deskloop::linux_tests {
 std::string Clip(const std::string& name, const std::string& arguments);
 // A file that no player can play.
 std::string BrokenFile();
+// The clips several tests share.
+std::string Green640Clip();  // 640x480, green, 3 s
+std::string Red320Clip();    // 320x240, red, 1 s
+std::string ToneClip();      // 1 s of sound, no picture
 
 class Session {
  public:
@@ -43,6 +47,9 @@ class Session {
   // The user adds files through the open dialog.
   void AddFiles(const std::vector<std::string>& files);
   void ClickCheckBox();
+  // Adds the clip (the box is checked from the start) and waits until it
+  // plays on the desktop.
+  bool PlayOnTheDesktop(const std::string& clip);
   // Closes the window as the user does, then releases the program.
   void Close();
 

@@ -21,10 +21,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Green640() {
-  return Clip("green-640x480.mp4",
-              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
-}
 bool Green(QRgb p) { return qGreen(p) > 180 && qRed(p) < 128 && qBlue(p) < 80; }
 
 // Where window lies in the root's stacking order, bottom first; -1: not there.
@@ -51,12 +47,6 @@ struct DesktopProgram {
   }
 };
 
-void PlayOnTheDesktop(Session& s) {
-  s.AddFiles({Green640()});
-  ASSERT_TRUE(s.WaitFor([&] { return s.Form().DesktopChanged(); }, seconds(15)));
-  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(15)));
-}
-
 class LinuxStacking : public testing::TestWithParam<bool> {};
 
 TEST_P(LinuxStacking, PictureLiesDirectlyAboveTheDesktopWindowAndShows) {
@@ -70,7 +60,7 @@ TEST_P(LinuxStacking, PictureLiesDirectlyAboveTheDesktopWindowAndShows) {
     before = s.Screenshot();
   });
   auto* d = s.Context().display;
-  PlayOnTheDesktop(s);
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
   ASSERT_TRUE(s.WaitFor([&] { return DirectlyAbove(d, s.PlayerWindow(), desktop.window); },
                         seconds(5)));
   // The desktop program's window covered the main window: the picture is
@@ -102,7 +92,7 @@ TEST(LinuxStacking, FollowsTheDesktopProgramAsItStartsIsCoveredAndQuits) {
     SetRootPixmap(s.Context().display, true, true);
   });
   auto* d = s.Context().display;
-  PlayOnTheDesktop(s);
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
   EXPECT_TRUE(DirectlyAbove(d, s.PlayerWindow(), 0)) << "no desktop window: at the bottom";
 
   desktop.Start(true);

@@ -17,17 +17,6 @@ namespace {
 
 using std::chrono::seconds;
 
-std::string Green640() {
-  return Clip("green-640x480.mp4",
-              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
-}
-
-void PlayOnTheDesktop(Session& s) {
-  s.AddFiles({Green640()});
-  ASSERT_TRUE(s.WaitFor([&] { return s.Form().DesktopChanged(); }, seconds(15)));
-  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(15)));
-}
-
 bool OneColour(const QImage& image) {
   for (int y = 0; y < image.height(); y += 7)
     for (int x = 0; x < image.width(); x += 7)
@@ -43,7 +32,7 @@ TEST(LinuxStaleIds, TheRestartedProgramsNewWallpaperStays) {
     SetRootPixmap(first, true, true);
   });
   auto* d = s.Context().display;
-  PlayOnTheDesktop(s);
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
 
   // The wallpaper's program restarts: its pixmap goes with its connection,
   // and the new one publishes another.
@@ -72,7 +61,7 @@ TEST(LinuxStaleIds, AnIdReusedByAnotherClientIsNotPublished) {
     wallpaper = SetRootPixmap(owner, true, true);
   });
   auto* d = s.Context().display;
-  PlayOnTheDesktop(s);
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
 
   // The owner goes; a new client takes its place in the server and, with
   // it, its ids: one of its own pixmaps gets the old wallpaper's id.

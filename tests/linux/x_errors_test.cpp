@@ -18,16 +18,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Red320() {
-  return Clip("red-320x240.mp4",
-              "-f lavfi -i color=c=red:s=320x240:r=25:d=1 -pix_fmt yuv420p -c:v libx264");
-}
-std::string Green3s() {
-  return Clip("green-640x480.mp4",
-              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
-}
-std::string Tone() { return Clip("tone.wav", "-f lavfi -i sine=f=440:d=1"); }
-
 struct PlayerState {
   const char* name;
   // Brings the session into the state; false when it could not.
@@ -38,22 +28,22 @@ void PrintTo(const PlayerState& p, std::ostream* os) { *os << p.name; }
 
 bool Nothing(Session&) { return true; }
 bool Playing(Session& s) {
-  s.AddFiles({Green3s()});
+  s.AddFiles({Green640Clip()});
   return s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(15));
 }
 bool AfterAStop(Session& s) {
-  s.AddFiles({Red320()});
+  s.AddFiles({Red320Clip()});
   if (!s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(15))) return false;
   s.Control<QPushButton>("Button2")->click();  // the list is cleared: the item ends, nothing follows
   return s.WaitFor([&] { return s.CountEvent("url ") > 0; }, seconds(15));
 }
 bool AfterVideoToAudio(Session& s) {
-  const std::string tone = Tone();
-  s.AddFiles({Red320(), tone});
+  const std::string tone = ToneClip();
+  s.AddFiles({Red320Clip(), tone});
   return s.WaitFor([&] { return InOrder(s.Events(), {"url " + tone, "open 13"}); }, seconds(20));
 }
 bool AfterABrokenFile(Session& s) {
-  s.AddFiles({Red320(), BrokenFile()});
+  s.AddFiles({Red320Clip(), BrokenFile()});
   return s.WaitFor([&] { return s.CountEvent("error") > 0; }, seconds(20));
 }
 
