@@ -62,8 +62,17 @@ class WmpInPlaceObject final : public IInPlaceObject {
 WmpPlayer::WmpPlayer(IApplication& app, HWND parent, const RECT& position,
                      std::vector<std::uint8_t> persistedState, IPlayerEvents& sink,
                      const CLSID& clsid)
-    : app_(app), parent_(parent), position_(position), state_(std::move(persistedState)) {
-  created_ = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
+    : app_(app),
+      parent_(parent),
+      position_(position),
+      state_(std::move(persistedState)),
+      clsid_(clsid) {
+  Create();
+  events_ = new PlayerEventSink(app_, sink);
+}
+
+void WmpPlayer::Create() {
+  created_ = CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IOleObject, object_.PutVoid());
   if (SUCCEEDED(created_) && object_) {
     // Wine's control answers IWMPCore but not IDispatch.
@@ -71,7 +80,32 @@ WmpPlayer::WmpPlayer(IApplication& app, HWND parent, const RECT& position,
     if (FAILED(created_)) object_.Reset();
   }
   site_ = new ControlSite(parent_, position_);
-  events_ = new PlayerEventSink(app_, sink);
+}
+
+void WmpPlayer::Remake() {
+  // Wine's control cannot be activated in place a second time (its
+  // InPlaceDeactivate does nothing), so a new control takes the old one's
+  // place, on the same events, state and item.
+  if (connection_) {
+    connection_->Unadvise(cookie_);
+    connection_.Reset();
+    cookie_ = 0;
+  }
+  site_->SetInPlaceObject(nullptr);
+  inPlace_.Reset();
+  window_ = nullptr;
+  if (object_) object_->Close(OLECLOSE_NOSAVE);
+  core_.Reset();
+  object_.Reset();
+  // The old site is left to the old control: Wine's releases it once more
+  // than it took it.
+  stateLoaded_ = false;
+  loadedFromStream_ = false;
+  Create();
+  Activate();
+  if (!url_) return;
+  Bstr b(url_->c_str());
+  if (SUCCEEDED(core_->put_URL(b.Get())) && playing_) Play();
 }
 
 WmpPlayer::~WmpPlayer() {
@@ -93,10 +127,6 @@ void WmpPlayer::Deactivate() {
     connection_.Reset();
     cookie_ = 0;
   }
-  DropInPlace();
-}
-
-void WmpPlayer::DropInPlace() {
   if (inPlace_) {
     site_->SetInPlaceObject(nullptr);
     inPlace_->InPlaceDeactivate();
@@ -167,10 +197,9 @@ void WmpPlayer::Activate() {
 }
 
 Hwnd WmpPlayer::Handle() {
-  // A parent of another process (the shell's desktop) takes the window
-  // down with it: the control is activated in place again for a new one,
-  // its events staying connected.
-  if (window_ && !IsWindow(window_)) DropInPlace();
+  // A parent of another process (the shell's desktop) can take the window
+  // down with it.
+  if (window_ && !IsWindow(window_)) Remake();
   if (!window_) Activate();
   return FromHwnd(window_);
 }
@@ -178,7 +207,12 @@ Hwnd WmpPlayer::Handle() {
 HResult WmpPlayer::PutURL(const char16_t* url) {
   if (!core_) return created_;
   Bstr b(url);
-  return core_->put_URL(b.Get());
+  const HRESULT hr = core_->put_URL(b.Get());
+  if (SUCCEEDED(hr)) {
+    url_ = url ? std::optional<std::u16string>(url) : std::nullopt;
+    playing_ = false;
+  }
+  return hr;
 }
 
 HResult WmpPlayer::GetPlayState(std::int32_t* state) {
@@ -200,6 +234,7 @@ HResult WmpPlayer::Play() {
   ComPtr<IWMPControls> controls;
   const HRESULT hr = Controls(controls);
   if (FAILED(hr)) return hr;
+  playing_ = true;  // asked for, whatever the control answers
   return controls->play();
 }
 
@@ -207,6 +242,7 @@ HResult WmpPlayer::Pause() {
   ComPtr<IWMPControls> controls;
   const HRESULT hr = Controls(controls);
   if (FAILED(hr)) return hr;
+  playing_ = false;
   return controls->pause();
 }
 

@@ -9,8 +9,9 @@
 // Operations go through IWMPPlayer4/IWMPCore, IWMPControls and IWMPMedia
 // and return the control's result codes unchanged.
 // A window destroyed under the control (with a parent of another process)
-// is made again at the next Handle(), by activating the control in place
-// again.
+// is made again at the next Handle(): a new control with the same state
+// and events, the item last put opened again and, if it was playing,
+// played.
 // Lacks: nothing of the interface. Handle() throws Error when the control
 // is missing or cannot be activated in place.
 #pragma once
@@ -19,6 +20,8 @@
 #include <wmp.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/player_control.h"
@@ -63,14 +66,18 @@ class WmpPlayer final : public IPlayerControl {
  private:
   void Activate();
   void LoadState();
+  void Create();
   void Deactivate();
-  void DropInPlace();
+  void Remake();
   HRESULT Controls(ComPtr<IWMPControls>& controls);
 
   IApplication& app_;
   HWND parent_;
   RECT position_;
   std::vector<std::uint8_t> state_;
+  CLSID clsid_;
+  std::optional<std::u16string> url_;  // the item last put
+  bool playing_ = false;
   HRESULT created_ = E_FAIL;
   ComPtr<IOleObject> object_;
   ComPtr<IWMPCore> core_;

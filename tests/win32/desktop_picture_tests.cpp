@@ -5,6 +5,8 @@
 // together with what the program sees.
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <optional>
 
 #include "app/form1.h"
@@ -331,4 +333,98 @@ TEST(PictureComesBackBehindTheIconsOfARestartedShellAndCloseRestoresTheDesktop) 
   }
   SetWallpaper(desktop, originalWallpaper);
   SetDesktopColor(desktop, originalColour);
+}
+
+namespace {
+
+// A child of parent that belongs to this process.
+HWND OursIn(HWND parent) {
+  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId()) return w;
+  }
+  return nullptr;
+}
+
+struct OpenStates final : IPlayerEvents {
+  void OnOpenStateChange(std::int32_t s) override { seen.push_back(s); }
+  void OnPlayStateChange(std::int32_t) override {}
+  void OnMediaError() override {}
+  std::vector<std::int32_t> seen;
+};
+
+}  // namespace
+
+TEST(WinesControlIsMadeAgainWhenItsWindowWentWithTheShell) {
+  const wchar_t* clip = _wgetenv(L"DESKLOOP_TEST_CLIP");
+  REQUIRE(clip);
+  ForcedComposition composition(true);
+  StandInShell shell(L"24h2");
+  REQUIRE(shell.Progman());
+
+  win32::Win32Application app;
+  app.Initialize();
+  win32::Win32FormLibrary library(app);
+  win32::DesktopPictures pictures;
+  win32::DesktopPictureForms forms(library, pictures);
+  win32::Win32WindowSystem windows(&pictures);
+  OpenStates events;
+  auto form = forms.CreateForm("TShellRestartTest", "restart", 371, 257,
+                               {std::string(resource::kFontName), -12, 128});
+  auto player = forms.CreatePlayer(*form, {"WindowsMediaPlayer1", {0, 24, 225, 145}, "", 2},
+                                   resource::PlayerPersistedState(), events);
+  form->Show();
+
+  // As the desktop branch does: the icon view as parent, hidden, placed.
+  const Hwnd desktopWindow = FindDesktopWindow(windows);
+  windows.SetParent(player->Handle(), desktopWindow);
+  player->SetVisible(false);
+  player->QueryInPlaceObject()->SetObjectRects({0, 0, 640, 480}, {0, 0, 640, 480});
+  const HWND first = reinterpret_cast<HWND>(player->Handle());
+  REQUIRE(RealParent(first) == shell.Progman());
+
+  const std::u16string url(clip, clip + std::wcslen(clip));
+  REQUIRE(player->PutURL(url.c_str()) == HResult{S_OK});
+  player->Play();  // Wine opens the item on play, and answers E_NOTIMPL without sound
+  REQUIRE(PumpUntil([&] { return std::count(events.seen.begin(), events.seen.end(), 13) > 0; },
+                    15000));
+
+  shell.End(StandInShell::Ending::kExited);
+  REQUIRE(PumpUntil([&] { return !IsWindow(first); }, 3000));
+  events.seen.clear();
+  shell.Start(L"24h2");
+  REQUIRE(shell.Progman());
+  // "TaskbarCreated" has the control activated in place again, behind the
+  // new icons, before the program asks anything of it.
+  CHECK(PumpUntil([&] { return OursIn(shell.Progman()) != nullptr; }, 5000));
+  const HWND second = OursIn(shell.Progman());
+  CHECK_EQ(reinterpret_cast<HWND>(player->Handle()), second);
+  CHECK(second != first);
+  CHECK_EQ(RealParent(second), shell.Progman());
+  CHECK_EQ(ClassOf(GetWindow(second, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+  CHECK(IsWindowVisible(second));
+  CHECK_EQ(windows.GetParent(player->Handle()), desktopWindow);
+  CHECK(!windows.IsWindowVisible(player->Handle()));
+  CHECK(!player->Visible());
+  // The rectangle the program gave, now from the new icon view.
+  CHECK_EQ(Show(OnScreenFrom(second, LookupNow())), Show(RECT{0, 0, 640, 480}));
+
+  // The new control has the item open again, and its events come as before.
+  CHECK(PumpUntil([&] { return std::count(events.seen.begin(), events.seen.end(), 13) > 0; },
+                  15000));
+  events.seen.clear();
+  CHECK_EQ(player->PutURL(url.c_str()), HResult{S_OK});
+  player->Play();
+  CHECK(PumpUntil([&] { return std::count(events.seen.begin(), events.seen.end(), 13) > 0; },
+                  15000));
+
+  // And comes back into the window when the program says so.
+  windows.SetParent(player->Handle(), form->Handle());
+  player->SetVisible(true);
+  CHECK_EQ(RealParent(second), reinterpret_cast<HWND>(form->Handle()));
+  CHECK(IsWindowVisible(second));
+  CHECK(!OursIn(shell.Progman()));
+  player.reset();
+  form.reset();
 }
