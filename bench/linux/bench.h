@@ -14,12 +14,26 @@ std::vector<double> MpvPlaylistGaps(const std::string& a, const std::string& b, 
 struct Usage {
   double cpuSeconds = 0;
   long peakKiB = 0;
-  int width = 0, height = 0;  // the picture's rectangle on screen
+  int width = 0, height = 0;  // the picture's rectangle
 };
-Usage DeskloopPlay(const std::string& clip, double seconds);
-Usage MpvPlay(const std::string& clip, double seconds, int width, int height);
+// CPU time of the seconds after the first frame; the peak memory of the
+// whole run. desktop: the box checked, the picture covering the work area;
+// else in the window.
+Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop);
+// mpv alone with the player's output: in a window of width x height, or
+// full screen with the picture cut to fill it (--fs --panscan=1).
+Usage MpvPlay(const std::string& clip, double seconds, int width, int height, bool fullScreen);
+
+// The resident memory (KiB) after the first 100 hand-overs and after the
+// last, the program on the desktop.
+struct Soak {
+  long afterFirstKiB = 0, afterLastKiB = 0;
+  int handovers = 0;
+};
+Soak DeskloopSoak(const std::string& a, const std::string& b, int handovers);
 
 // User and system time of this process so far, and its peak memory.
 Usage ProcessUsage();
+long ResidentKiB();
 
 }  // namespace deskloop::bench

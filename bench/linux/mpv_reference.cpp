@@ -15,7 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-mpv_handle* Start(int width, int height) {
+// A window of width x height, or full screen with the picture filling it,
+// cut where its aspect ratio differs (mpv --fs --panscan=1).
+mpv_handle* Start(int width, int height, bool fullScreen) {
   mpv_handle* m = mpv_create();
   if (!m) throw std::runtime_error("mpv_create failed");
   const auto set = [m](const char* k, const std::string& v) { mpv_set_option_string(m, k, v.c_str()); };
@@ -25,12 +27,17 @@ mpv_handle* Start(int width, int height) {
   set("input-default-bindings", "no");
   set("input-vo-keyboard", "no");
   set("terminal", "no");
-  set("vo", "x11");
-  set("hwdec", "no");
-  set("keepaspect", "no");
+  set("vo", "gpu,x11");
+  set("hwdec", "auto-safe");
   set("osd-level", "0");
   set("force-window", "yes");
-  set("geometry", std::to_string(width) + "x" + std::to_string(height) + "+0+0");
+  if (fullScreen) {
+    set("fs", "yes");
+    set("panscan", "1.0");
+  } else {
+    set("keepaspect", "no");
+    set("geometry", std::to_string(width) + "x" + std::to_string(height) + "+0+0");
+  }
   if (mpv_initialize(m) < 0) throw std::runtime_error("mpv_initialize failed");
   return m;
 }
@@ -40,16 +47,18 @@ void Load(mpv_handle* m, const std::string& file, const char* how) {
   mpv_command(m, cmd);
 }
 
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 }  // namespace
 
 std::vector<double> MpvPlaylistGaps(const std::string& a, const std::string& b, int handovers) {
-  mpv_handle* m = Start(402, 226);
+  mpv_handle* m = Start(402, 226, false);
   mpv_set_property_string(m, "loop-playlist", "inf");
   Load(m, a, "replace");
   Load(m, b, "append");
-  std::vector<double> gaps;
+  std::vector<double> gaps, between;
   bool ended = false;
-  Clock::time_point end;
+  Clock::time_point end, restart;
   const auto deadline = Clock::now() + std::chrono::seconds(10 + 5 * handovers);
   while (static_cast<int>(gaps.size()) < handovers && Clock::now() < deadline) {
     const mpv_event* e = mpv_wait_event(m, 1.0);
@@ -57,29 +66,39 @@ std::vector<double> MpvPlaylistGaps(const std::string& a, const std::string& b, 
         static_cast<const mpv_event_end_file*>(e->data)->reason == MPV_END_FILE_REASON_EOF) {
       ended = true;
       end = Clock::now();
-    } else if (e->event_id == MPV_EVENT_PLAYBACK_RESTART && ended) {
-      gaps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - end).count());
+    } else if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+      const Clock::time_point now = Clock::now();
+      if (restart != Clock::time_point{}) between.push_back(-Ms(now - restart));
+      restart = now;
+      if (ended) gaps.push_back(Ms(now - end));
       ended = false;
     }
   }
   mpv_terminate_destroy(m);
+  gaps.insert(gaps.end(), between.begin(), between.end());
   return gaps;
 }
 
-Usage MpvPlay(const std::string& clip, double seconds, int width, int height) {
-  const Usage start = ProcessUsage();
-  mpv_handle* m = Start(width, height);
+Usage MpvPlay(const std::string& clip, double seconds, int width, int height, bool fullScreen) {
+  mpv_handle* m = Start(width, height, fullScreen);
   mpv_set_property_string(m, "loop-file", "inf");
   Load(m, clip, "replace");
+  const auto first = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() < first && mpv_wait_event(m, 0.5)->event_id != MPV_EVENT_PLAYBACK_RESTART) {
+  }
+  const Usage start = ProcessUsage();
   const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
   while (Clock::now() < deadline) mpv_wait_event(m, 0.1);
-  mpv_terminate_destroy(m);
   const Usage end = ProcessUsage();
+  std::int64_t w = width, h = height;
+  mpv_get_property(m, "osd-width", MPV_FORMAT_INT64, &w);
+  mpv_get_property(m, "osd-height", MPV_FORMAT_INT64, &h);
+  mpv_terminate_destroy(m);
   Usage r;
   r.cpuSeconds = end.cpuSeconds - start.cpuSeconds;
-  r.peakKiB = end.peakKiB;
-  r.width = width;
-  r.height = height;
+  r.peakKiB = ProcessUsage().peakKiB;
+  r.width = static_cast<int>(w);
+  r.height = static_cast<int>(h);
   return r;
 }
 

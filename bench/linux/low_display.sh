@@ -1,0 +1,22 @@
+# Sourced by the Linux benchmarks: start_low_display starts Xvfb 1280x1024 at
+# the first free display number below 10 (mpv uses X shared memory only on
+# those, and xvfb-run -a picks :99), exports DISPLAY and stops the server
+# when the script exits.
+start_low_display() {
+  local n
+  for n in 1 2 3 4 5 6 7 8 9; do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    low_display_pid=$!
+    trap 'kill "$low_display_pid" 2>/dev/null || true' EXIT
+    local i
+    for i in $(seq 50); do
+      [[ -e /tmp/.X11-unix/X$n ]] && { export DISPLAY=:$n; return 0; }
+      kill -0 "$low_display_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$low_display_pid" 2>/dev/null || true
+  done
+  echo "no free X display below 10" >&2
+  return 1
+}
