@@ -146,7 +146,9 @@ TEST(MainWindowLayoutAtTheMeasuredTextHeight) {
 }
 
 TEST(MainWindowLayoutScaledForOtherTextHeights) {
-  for (std::int32_t height : {12, 18, 9}) {
+  // 100 %, 125 % and 150 % display scale, where the font comes out at 12,
+  // 15 and 18 pixels; and a font smaller than the design's.
+  for (std::int32_t height : {12, 15, 18, 9}) {
     Fixture f(height, true);
     f.program.Start();
     CheckLayout(f, height);

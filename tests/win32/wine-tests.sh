@@ -59,6 +59,14 @@ DESKLOOP_TEST_CLIP=$(winpath "$media/clip1.avi") run platform "$wine" "$root/win
 run e2e "$wine" "$root/win64/deskloop_e2e_driver.exe" "$(winpath "$(realpath "$root")/win64/deskloop.exe")" \
   "$(winpath "$media")"
 
+# The display at 150 % (144 pixels per inch, read when Wine starts): the
+# form's font and layout tests again.
+timeout 30 wineserver -k >/dev/null 2>&1
+timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+  >/dev/null 2>&1
+timeout 30 wineserver -k >/dev/null 2>&1
+run dpi150 "$wine" "$root/win64/deskloop_win32_tests.exe" MainWindow
+
 timeout 30 wineserver -k >/dev/null 2>&1
 echo "$total_pass passed, $total_fail failed"
 ((total_fail == 0))
