@@ -20,8 +20,9 @@ BOOL CALLBACK FindDefViewHost(HWND window, LPARAM param) {
 std::optional<WallpaperLayer> FindWallpaperLayer() {
   HWND progman = FindWindowW(L"Progman", nullptr);
   if (!progman) return std::nullopt;
-  // 0xD, 1: the form that later shells answer as the older 0, 0 was; a
-  // shell that does not answer within a second is taken as having no layer.
+  // 0xD, 1 rather than 0, 0: reported to make the layer also on Windows 11
+  // builds that ignore 0, 0, and answered by the earlier shells as well. A
+  // shell that does not answer within a second leaves no layer to find.
   DWORD_PTR answer = 0;
   SendMessageTimeoutW(progman, kMakeWallpaperLayer, 0xD, 1, SMTO_NORMAL, 1000, &answer);
 
