@@ -3,8 +3,11 @@
 // same way as deskloop.exe, on the same control site; it follows the same
 // order (COM, the control made and activated in the hidden window, then the
 // window shown) with no form, strips, controls, font, persisted state or
-// event sink.
+// event sink. Built a second time with deskloop's manifest and the common
+// controls 6 the program's form registers (DESKLOOP_HOST_COMMON_CONTROLS),
+// to show what they cost by themselves.
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 
 #include "bench_window.h"
@@ -24,6 +27,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       FAILED(control->SetClientSite(site)) ||
       FAILED(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, w, &client)))
     return 2;
+#ifdef DESKLOOP_HOST_COMMON_CONTROLS
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+#endif
   bench::ShowAndRun(w, show);
   control->Close(OLECLOSE_NOSAVE);
   control->SetClientSite(nullptr);

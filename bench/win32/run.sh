@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Benchmarks (not tests) of the 64-bit Windows program under Wine and Xvfb:
-# deskloop.exe against two references built the same way, a bare Win32
-# window program and a minimal host of the same media player control (a
-# window and the control activated in place). The time from start-up to the
+# deskloop.exe against references built the same way: a minimal host of
+# the same media player control (a window and the control activated in
+# place), that host with deskloop's manifest and common controls 6, and a
+# bare Win32 window program. The time from start-up to the
 # first shown window and the peak working set, as medians over several runs
 # and as ratios, and the .exe sizes. Writes docs/performance-wine.md.
 # DESKLOOP_BUILD_ROOT moves the build folder (default build/); RUNS sets
-# the runs per program (default 7).
+# the runs per program (default 9).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-runs=${RUNS:-7}
+runs=${RUNS:-9}
 root=${DESKLOOP_BUILD_ROOT:-build}
 bin="$root/win64"
-programs=(deskloop deskloop_control_host deskloop_bare_window)
+programs=(deskloop deskloop_control_host deskloop_control_host_cc6 deskloop_bare_window)
 
 cmake --preset win64 -B "$bin" -DDESKLOOP_WIN32_BENCH=ON >/dev/null
 cmake --build "$bin" --target "${programs[@]}" deskloop_startup_bench
@@ -51,32 +52,79 @@ for exe in "${programs[@]}"; do
   s[$exe]=$(stat -c %s "$bin/$exe.exe")
   n[$exe]=$(wc -l < "$work/$exe.txt")
 done
-app=deskloop host=deskloop_control_host bare=deskloop_bare_window
+row() { echo "| $2 | ${t[$1]} ms | $(mib "${m[$1]}") MiB | ${s[$1]} bytes | ${n[$1]} |"; }
+against() {
+  local app=deskloop
+  echo "| $2 | $(ratio "${t[$app]}" "${t[$1]}") | $(ratio "${m[$app]}" "${m[$1]}") | $(ratio "${s[$app]}" "${s[$1]}") |"
+}
 
 report=$(cat <<REPORT
 # deskloop under Wine: start-up and memory
 
 Latest figures from \`bench/win32/run.sh\` (a benchmark, not a test): the
-64-bit deskloop.exe against two references built the same way (mingw-w64,
-MinSizeRel, static runtimes): a minimal host of the same media player
-control (a window and the control activated in place on the same control
-site, nothing else), which shows deskloop's own cost, and a bare Win32
-window program. All three were started $runs times in turns under
-$(wine --version 2>/dev/null | head -1) and Xvfb on this machine, after one warm-up start each.
-Medians of ${n[$app]}, ${n[$host]} and ${n[$bare]} runs.
+64-bit deskloop.exe against references built the same way (mingw-w64,
+MinSizeRel, static runtimes):
 
-| measure | deskloop.exe | control host | bare window | ratio to the host | ratio to the bare window |
-|---|---|---|---|---|---|
-| start-up to first shown window | ${t[$app]} ms | ${t[$host]} ms | ${t[$bare]} ms | $(ratio "${t[$app]}" "${t[$host]}") | $(ratio "${t[$app]}" "${t[$bare]}") |
-| peak working set, 1 s after showing | $(mib "${m[$app]}") MiB | $(mib "${m[$host]}") MiB | $(mib "${m[$bare]}") MiB | $(ratio "${m[$app]}" "${m[$host]}") | $(ratio "${m[$app]}" "${m[$bare]}") |
-| .exe size | ${s[$app]} bytes | ${s[$host]} bytes | ${s[$bare]} bytes | $(ratio "${s[$app]}" "${s[$host]}") | $(ratio "${s[$app]}" "${s[$bare]}") |
+- the control host: a window and the same media player control activated
+  in place on the same control site, nothing else. The reference for
+  deskloop's own cost;
+- the same host with deskloop's manifest and the common controls 6 that
+  deskloop's form registers (\`InitCommonControlsEx\`), to show what they
+  cost by themselves;
+- a bare Win32 window program.
 
-The goals are at most 1.10 times the control host for the start-up and the
-peak working set. Both deskloop and the host spend most of their start-up
-on COM and the control's creation and in-place activation (Wine's wmp.dll,
-with quartz and GStreamer behind it) before the window is shown; the bare
-program shows an empty window only.
+Each was started $runs times in turns under
+$(wine --version 2>/dev/null | head -1) and Xvfb on this machine, after one warm-up start each;
+medians.
+
+| program | start-up to first shown window | peak working set, 1 s after showing | .exe size | runs |
+|---|---|---|---|---|
+$(row deskloop deskloop.exe)
+$(row deskloop_control_host "control host")
+$(row deskloop_control_host_cc6 "control host with common controls 6")
+$(row deskloop_bare_window "bare window")
+
+| deskloop.exe against | start-up | peak working set | .exe size |
+|---|---|---|---|
+$(against deskloop_control_host "the control host (goal: at most 1.10)")
+$(against deskloop_control_host_cc6 "the control host with common controls 6")
+$(against deskloop_bare_window "the bare window")
+
+Both deskloop and the hosts spend most of their start-up on COM and the
+control's creation and in-place activation (Wine's wmp.dll, with quartz and
+GStreamer behind it) before the window is shown; the bare program shows an
+empty window only. Beyond the control, deskloop's start-up loads common
+controls 6 (the manifest's visual styles for its buttons, check box and
+list) and makes and measures its Japanese font, which its layout needs
+before the window shows; then its strips and controls. comdlg32 comes only
+with the first open dialog.
 Measured $(date -u +%Y-%m-%d) on $(nproc) cores.
+
+## The goals: at most 1.10 times the control host
+
+When last looked into (2026-12-16: variants of the host with one piece of
+deskloop added at a time, and deskloop's start-up timed piece by piece
+inside the program), the working set missed it; the start-up met it in
+some runs of the day and missed it in others (1.04 to 1.28). The working
+set beyond the host:
+
+- common controls 6, loaded with the program for the visual styles its
+  manifest asks for and registered by \`InitCommonControlsEx\`: about
+  3.2 MiB, the second reference above;
+- the Japanese font ("ＭＳ Ｐゴシック", which Wine maps to an installed
+  Japanese font through FreeType): about 0.5 MiB;
+- the form, strips, controls, event sink and the rest: under 1 MiB.
+
+Until then deskloop imported comdlg32 too, which with the print spooler
+DLLs it pulls in held another 5 MiB (1.46 times the host); it is now loaded
+at the first open dialog. Against the host with common controls 6,
+deskloop is within 1.10 in memory. Its start-up beyond that host is the
+font and the form's windows: on a quiet machine, making the form with its
+font takes some 20 to 25 ms, the list 9 ms and the other controls 4 ms,
+of 70 to 90 ms from main to the shown window. That is what the program
+is: what is left would go only with the visual styles or the font.
+Start-up times on this shared machine vary by a third from run to run
+(other builds ran alongside); the working sets by under 1 %.
 REPORT
 )
 mkdir -p docs
