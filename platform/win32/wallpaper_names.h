@@ -3,6 +3,8 @@
 // than the program's buffer, has no exact 8-bit name; the text handed out
 // for it is remembered with the path, so that setting that text again puts
 // back the very same path.
+// Lacks: memory beyond the last 16 such texts; an older one reads as text
+// in the code page again.
 #pragma once
 
 #include <windows.h>
