@@ -73,16 +73,15 @@ void X11DesktopSettings::Save() {
   RootWallpaper w = ReadPublished(context_.display, context_.root);
   w.colour = CurrentColour();
   saved_ = w;
-  shown_ = {w.Shown(), w.Shown() ? 0 : w.colour};
+  shown_ = ShownBy(w);
   if (context_.guardian) context_.guardian->Saved(w);
 }
 
 void X11DesktopSettings::Settle() {
   if (!saved_) return;
   const RootWallpaper now = ReadPublished(context_.display, context_.root);
-  const Shown before{saved_->Shown(), saved_->Shown() ? 0 : saved_->colour};
   if (now.xroot.id == saved_->xroot.id && now.esetroot.id == saved_->esetroot.id &&
-      shown_ == before)
+      shown_ == ShownBy(*saved_))
     Forget();
 }
 

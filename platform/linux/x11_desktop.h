@@ -45,6 +45,7 @@ class X11DesktopSettings final : public IDesktopSettings {
     std::uint32_t colour = 0;
     bool operator==(const Shown&) const = default;
   };
+  static Shown ShownBy(const RootWallpaper& w) { return {w.Shown(), w.Shown() ? 0 : w.colour}; }
   std::uint32_t CurrentColour();
   std::uint32_t ShownColour();
   void ShowColour(std::uint32_t colour);
