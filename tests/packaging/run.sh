@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both packages and checks them as a user gets them: the Linux
+# Checks what a user builds and installs: the plain configure (the Linux
+# program when its libraries are found, one line when not); the Linux
 # install tree (desktop entry, AppStream metadata, icons) through the
 # freedesktop validators; the Debian package's dependencies, then the
 # package installed (dpkg -i and apt-get -f install as root, removed again
@@ -36,6 +37,23 @@ echo "--- building linux"
 echo "--- building win32-i686"
 { cmake --preset win32-i686 -B "$root/win32-i686" >/dev/null &&
   cmake --build "$root/win32-i686" --target deskloop; } || { echo "FAILED: win32-i686 build"; exit 1; }
+
+echo "--- the plain configure"
+# A user's first `cmake -S . -B build`: the Linux program when its
+# libraries are found; otherwise one line saying what is missing, and the rest.
+plain_targets() { ninja -C "$1" -t targets all | sed -n 's/: .*//p'; }
+cmake -S . -B "$work/plain" -G Ninja >/dev/null || note_failure "the plain configure"
+plain_targets "$work/plain" | grep -qx 'platform/linux/deskloop' ||
+  note_failure "the plain configure does not build the Linux program"
+cmake -S . -B "$work/plain-without" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON >"$work/without.log" 2>&1 ||
+  note_failure "the plain configure without Qt"
+missing=$(grep -v '^-- ' "$work/without.log")
+echo "without Qt: $missing"
+[[ $missing == "deskloop: not building the Linux program, missing Qt 6 Widgets (qt6-base-dev)" ]] ||
+  note_failure "the configure without Qt said: $missing"
+targets=$(plain_targets "$work/plain-without")
+grep -qx 'deskloop-scenario' <<<"$targets" || note_failure "without Qt, the rest is not built"
+! grep -qx 'platform/linux/deskloop' <<<"$targets" || note_failure "without Qt, the Linux program is still built"
 
 echo "--- install tree"
 tree=$work/tree
