@@ -1,7 +1,19 @@
-# Sourced by the Linux benchmarks: start_low_display starts Xvfb 1280x1024 at
-# the first free display number below 10 (mpv uses X shared memory only on
-# those, and xvfb-run -a picks :99), exports DISPLAY and stops the server
-# when the script exits.
+# Sourced by the Linux benchmarks, from the top of the tree.
+#
+# build_bench builds the benchmark in ${DESKLOOP_BUILD_ROOT:-build}/linux and
+# sets bench (the program) and clips (the folder for the clips).
+build_bench() {
+  local build=${DESKLOOP_BUILD_ROOT:-build}/linux
+  cmake --preset linux -B "$build" >/dev/null
+  cmake --build "$build" --target deskloop_bench_linux >/dev/null
+  bench=$build/bench/linux/deskloop_bench_linux
+  clips=$build/bench-clips
+  mkdir -p "$clips"
+}
+
+# start_low_display starts Xvfb 1280x1024 at the first free display number
+# below 10 (mpv uses X shared memory only on those, and xvfb-run -a picks
+# :99), exports DISPLAY and stops the server when the script exits.
 start_low_display() {
   local n
   for n in 1 2 3 4 5 6 7 8 9; do

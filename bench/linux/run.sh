@@ -18,13 +18,8 @@ rounds=${ROUNDS:-3}
 handovers=${HANDOVERS:-8}
 seconds=${SECONDS_PLAYED:-8}
 
-build=${DESKLOOP_BUILD_ROOT:-build}/linux
-cmake --preset linux -B "$build" >/dev/null
-cmake --build "$build" --target deskloop_bench_linux >/dev/null
-bench=$build/bench/linux/deskloop_bench_linux
-
-clips=$build/bench-clips
-mkdir -p "$clips"
+source bench/linux/common.sh
+build_bench
 clip() {
   [[ -s $clips/$1 ]] || ffmpeg -v error -nostdin -y -f lavfi -i "$2" -pix_fmt yuv420p -c:v libx264 "$clips/$1"
 }
@@ -34,7 +29,6 @@ clip b.mp4 testsrc=s=640x360:r=25:d=1
 clip play-640x360.mp4 testsrc2=s=640x360:r=25:d=$((seconds + 4))
 clip play-1920x1080.mp4 testsrc2=s=1920x1080:r=25:d=$((seconds + 4))
 
-source bench/linux/low_display.sh
 start_low_display
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 

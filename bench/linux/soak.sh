@@ -7,13 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 handovers=${HANDOVERS:-2000}
-build=${DESKLOOP_BUILD_ROOT:-build}/linux
-cmake --preset linux -B "$build" >/dev/null
-cmake --build "$build" --target deskloop_bench_linux >/dev/null
-bench=$build/bench/linux/deskloop_bench_linux
-
-clips=$build/bench-clips
-mkdir -p "$clips"
+source bench/linux/common.sh
+build_bench
 # Three frames each, two different pictures.
 for c in a:testsrc2 b:testsrc; do
   name=soak-${c%%:*}.mp4
@@ -21,7 +16,6 @@ for c in a:testsrc2 b:testsrc; do
     -pix_fmt yuv420p -c:v libx264 "$clips/$name"
 done
 
-source bench/linux/low_display.sh
 start_low_display
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 read -r first last n < <("$bench" soak "$clips/soak-a.mp4" "$clips/soak-b.mp4" "$handovers" 2>/dev/null)
