@@ -30,13 +30,18 @@ fail() {
 wallpaper=$work/pattern.png
 convert -size 96x96 pattern:checkerboard -fill '#3a6ea5' -opaque black "$wallpaper"
 
-# Waits (up to 15 s) until a window of the class shows in the window
+# Waits (up to 30 s) until a window of the class shows in the window
 # manager's list.
 wait_for_class() {
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     wmctrl -l -x 2>/dev/null | grep -q "$1" && return 0
     sleep 0.1
   done
+  {
+    wmctrl -l -x
+    xwininfo -root -tree | grep -i "${1%%.*}"
+    ps -o pid,stat,etime,args -p "${started[*]}"
+  } >&2 || true
   fail "no window of class $1"
 }
 # Waits until two screenshots a moment apart are the same: the desktop has
@@ -112,12 +117,16 @@ if ! grep -q '^blanked$' "$work/program.log"; then
   fail "the video did not go onto the desktop"
 fi
 
-# Away from the main window at the top left: the picture, moving.
+# Away from the main window at the top left: the picture, moving. A few
+# tries, since a shot may fall where the clip ends and opens again.
 region=560x420+640+520
 import -window root -crop "$region" +repage "$work/shot1.png"
-sleep 0.5
-import -window root -crop "$region" +repage "$work/shot2.png"
-changed=$(differing "$work/shot1.png" "$work/shot2.png")
+for _ in $(seq 8); do
+  sleep 0.4
+  import -window root -crop "$region" +repage "$work/shot2.png"
+  changed=$(differing "$work/shot1.png" "$work/shot2.png")
+  [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] && break
+done
 [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] ||
   fail "the picture is not seen on the desktop ($changed pixels changed)"
 

@@ -24,7 +24,7 @@ make_clip red-320x240.mp4 -f lavfi -i color=c=red:s=320x240:r=25:d=1 "${h264[@]}
 make_clip blue-240x180.mp4 -f lavfi -i color=c=blue:s=240x180:r=25:d=1 "${h264[@]}"
 make_clip green-640x480.mp4 -f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 "${h264[@]}"
 make_clip tone.wav -f lavfi -i sine=f=440:d=1
-make_clip moving-320x240.mp4 -f lavfi -i testsrc2=s=320x240:r=25:d=2 "${h264[@]}"
+make_clip moving-320x240.mp4 -f lavfi -i testsrc2=s=320x240:r=25:d=6 "${h264[@]}"
 
 export DESKLOOP_TEST_CLIPS=$(realpath "$clips")
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
