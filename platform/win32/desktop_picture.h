@@ -15,8 +15,9 @@
 // a control window that went down with the old shell is made again by the
 // control, one left orphaned is taken back, and either goes behind the new
 // icons.
-// Lacks: desktops without composition (the window stays hidden there, as
-// the program left it), and more than the primary monitor's layer.
+// Lacks: desktops without composition and shells with neither layout
+// (the window stays hidden there, as the program left it); an orphan stays
+// where the system left it until the shell announces itself.
 #pragma once
 
 #include <windows.h>
