@@ -15,8 +15,8 @@ rm -rf "$work"
 export HOME=$work/home
 mkdir -p "$HOME/Desktop"
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
-# A runtime folder of the row's own: pcmanfm's single-instance socket there
-# cannot meet one left by an earlier run on the same display number.
+# A runtime folder of the row's own, as a login session has: nothing the
+# desktops keep there meets an earlier row's.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 touch "$HOME/Desktop/notes.txt"  # an icon for the desktops that draw them
