@@ -167,6 +167,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
       {"classic", L"classic", true, Where::kClassicLayer},
       {"24H2", L"24h2", true, Where::kProgmanBelowIcons},
       {"no shell", nullptr, true, Where::kHiddenOnDesktop},
+      {"a shell that makes no layer", L"mute", true, Where::kHiddenInListView},
   };
   std::optional<Rect> programRect;
   for (const Case& c : cases) {
@@ -196,7 +197,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
       case Where::kHiddenInListView:
         CHECK_EQ(RealParent(player), listView);
         CHECK(!IsWindowVisible(player));
-        CHECK_EQ(spawns, LRESULT{0});  // nothing asked of the shell
+        CHECK_EQ(spawns, LRESULT{c.composed ? 1 : 0});  // asked only when composed
         REQUIRE(!p.Player().rects.empty());
         programRect = p.Player().rects.back();
         break;

@@ -1,5 +1,5 @@
 // A stand-in for Explorer's desktop, as a process of its own:
-// deskloop_stand_in_shell.exe classic|24h2.
+// deskloop_stand_in_shell.exe classic|24h2|mute.
 //
 // Both layouts start as Explorer's do: a visible "Progman" / "Program
 // Manager" holding SHELLDLL_DefView and the "SysListView32" icon view, over
@@ -8,7 +8,8 @@
 // - classic: the DefView moves into a new top-level "WorkerW", and an empty
 //   "WorkerW", the layer, goes directly behind it; a decoy "WorkerW" sits
 //   above them;
-// - 24h2: a "WorkerW" child of Progman goes directly below the DefView.
+// - 24h2: a "WorkerW" child of Progman goes directly below the DefView;
+// - mute: nothing, as a shell that makes no layer.
 // Once up, "TaskbarCreated" is broadcast, as Explorer does. WM_CLOSE to
 // Progman destroys every window of the shell and ends it.
 //
@@ -29,6 +30,7 @@ constexpr UINT kOrphanAndEnd = WM_APP + 3;
 constexpr int kLeft = -200, kTop = -100, kWidth = 1680, kHeight = 1124;
 
 bool classic = true;
+bool mute = false;
 HWND progman, defView, listView, host, layer;
 LRESULT spawns, paints;
 
@@ -66,7 +68,7 @@ LRESULT CALLBACK ProgmanProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case 0x052C:
       ++spawns;
-      if (!layer) MakeLayer();
+      if (!layer && !mute) MakeLayer();
       return 0;
     case kCountSpawns:
       return spawns;
@@ -108,6 +110,7 @@ void Register(const wchar_t* name, WNDPROC proc) {
 
 int wmain(int argc, wchar_t** argv) {
   classic = !(argc > 1 && std::wcscmp(argv[1], L"24h2") == 0);
+  mute = argc > 1 && std::wcscmp(argv[1], L"mute") == 0;
   InitCommonControls();
   Register(L"Progman", ProgmanProc);
   Register(L"SHELLDLL_DefView", DefWindowProcW);
