@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                  641, 361, {-269, 0, 1549, 1024}, 281}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-// A still picture for four seconds: screenshots taken a moment apart show
+// A still picture for eight seconds: screenshots taken a moment apart show
 // the same frame.
 std::string Still(const std::string& name, const std::string& size, const std::string& filters) {
-  return Clip("still-" + name + ".mp4", "-f lavfi -i testsrc2=s=" + size +
-                                            ":r=25:d=0.04 -vf loop=loop=99:size=1:start=0" +
-                                            filters + kH264);
+  return Clip("still8-" + name + ".mp4", "-f lavfi -i testsrc2=s=" + size +
+                                             ":r=25:d=0.04 -vf loop=loop=199:size=1:start=0" +
+                                             filters + kH264);
 }
 
 // Each pixel of a lies within the range of b's pixels around it, give or
@@ -165,10 +165,19 @@ TEST_P(LinuxPictureCrop, LooksAsWithTheWholeWindow) {
 
   const Rect r = s.Context().playerRectangles.at(s.PlayerWindow());
   const auto take = [&] {
-    // Placed again as the program places it, drawn, then shot.
+    // Placed again as the program places it, then shot once mpv has drawn
+    // it: two shots a moment apart agree (software GL on a loaded machine
+    // can take a while).
     s.Form().WindowsMediaPlayer1->InPlaceObject()->SetObjectRects(r, r);
-    s.Pump(milliseconds(600));
-    return Shot{s.Screenshot(), GeometryOf(s.Context().display, s.PlayerWindow())};
+    s.Pump(milliseconds(400));
+    QImage last = s.Screenshot(), now;
+    const auto until = std::chrono::steady_clock::now() + seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      s.Pump(milliseconds(300));
+      if ((now = s.Screenshot()) == last) break;
+      last = now;
+    }
+    return Shot{last, GeometryOf(s.Context().display, s.PlayerWindow())};
   };
   const Shot cut = take();
   // The reference: the window as large as its rectangle, X clipping it.
@@ -223,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
             // 1280 x 2275 at 0, -625.
             CropCase{"Rotated",
                      [] {
-                       return Clip("still-rotated90.mp4",
+                       return Clip("still8-rotated90.mp4",
                                    "-i '" + Still("640x360", "640x360", "") +
                                        "' -c copy -metadata:s:v:0 rotate=90");
                      },

@@ -46,9 +46,16 @@ TEST(LinuxWindowSystem, DesktopLookupFindsTheIconViewAndTheVideoGoesThere) {
   s.Pump(std::chrono::milliseconds(200));
   const Geometry g = GeometryOf(d, s.PlayerWindow());
   EXPECT_EQ(g.parent, view);
-  EXPECT_EQ(g.x, -16);
-  EXPECT_EQ(g.width, 1312u);
-  EXPECT_EQ(g.height, 984u);
+  EXPECT_EQ(s.Context().playerRectangles.at(s.PlayerWindow()), (Rect{-16, 0, 1296, 984}));
+  // The X window is cut to what the 640 x 480 view shows, give or take two
+  // source pixels (2.05 screen pixels each).
+  EXPECT_LE(g.x, 0);
+  EXPECT_GE(g.x, -5);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_GE(g.x + static_cast<int>(g.width), 640);
+  EXPECT_LE(g.x + static_cast<int>(g.width), 645);
+  EXPECT_GE(g.height, 480u);
+  EXPECT_LE(g.height, 485u);
   EXPECT_FALSE(s.Form().WindowsMediaPlayer1->Visible());
   EXPECT_TRUE(g.mapped) << "hidden on the looked-up window, the picture stays";
   EXPECT_EQ(s.Plat().windows.GetParent(s.PlayerWindow()), view);
