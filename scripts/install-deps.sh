@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev libmpv-dev libx11-dev
   # displays, fonts, media and screenshots for the tests
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick fonts-ipafont-gothic ffmpeg
+  # Mesa's software GL, for the tests of mpv's GPU output
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # Qt's translations, and making and checking the packages
   qt6-translations-l10n desktop-file-utils appstream dpkg-dev
   # the desktops the Linux program is tested on, and its xcb queries
