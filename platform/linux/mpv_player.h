@@ -1,7 +1,7 @@
 // The player control on libmpv, drawing into its own X window (mpv's "wid")
 // through the GPU where mpv can use one (vo=gpu,x11, hwdec=auto-safe; mpv
-// refuses a software GL renderer and falls back to x11), never loading mpv's configuration files, scripts or input
-// bindings. mpv's events are woken onto the main thread through the Qt loop
+// refuses a software GL renderer and falls back to x11), never loading
+// mpv's configuration files, scripts or input bindings. mpv's events are woken onto the main thread through the Qt loop
 // (a posted event) and mapped onto the control's states:
 //   open state 13   the file is loaded and, for a picture, its size known
 //                   (as shown: after pixel aspect and rotation);
