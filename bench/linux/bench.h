@@ -18,8 +18,9 @@ struct Usage {
 };
 // CPU time of the seconds after the first frame; the peak memory of the
 // whole run. desktop: the box checked, the picture covering the work area;
-// else in the window.
-Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop);
+// else in the window. uncut: the player's window as large as its whole
+// rectangle, as before the picture was cut to what is seen.
+Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop, bool uncut = false);
 // mpv alone with the player's output: in a window of width x height, or
 // full screen with the picture cut to fill it (--fs --panscan=1).
 Usage MpvPlay(const std::string& clip, double seconds, int width, int height, bool fullScreen);

@@ -1,5 +1,5 @@
 // deskloop_bench_linux gap-deskloop|gap-mpv A B N
-// deskloop_bench_linux play-deskloop CLIP SECONDS window|desktop
+// deskloop_bench_linux play-deskloop CLIP SECONDS window|desktop|desktop-uncut
 // deskloop_bench_linux play-mpv CLIP SECONDS WIDTH HEIGHT window|fullscreen
 // deskloop_bench_linux soak A B N
 // Prints one line of numbers for bench/linux/run.sh and soak.sh.
@@ -78,10 +78,13 @@ std::vector<double> DeskloopGaps(const std::string& a, const std::string& b, int
   return gaps;
 }
 
-Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop) {
+Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop, bool uncut) {
   Usage r, start, end;
   {
-    linux_tests::Session s(WholeScreen);
+    linux_tests::Session s([&](linux_tests::Session& s) {
+      WholeScreen(s);
+      s.Context().wholeRectangleWindow = uncut;
+    });
     QEventLoop loop;
     if (!desktop) s.ClickCheckBox();
     s.AddFiles({clip});
@@ -150,7 +153,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "play-deskloop" && argc == 5) {
-    const Usage u = DeskloopPlay(argv[2], std::atof(argv[3]), std::string(argv[4]) == "desktop");
+    const std::string where = argv[4];
+    const Usage u = DeskloopPlay(argv[2], std::atof(argv[3]), where != "window",
+                                 where == "desktop-uncut");
     std::printf("%.3f %ld %d %d\n", u.cpuSeconds, u.peakKiB, u.width, u.height);
     return 0;
   }
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: %s gap-deskloop|gap-mpv A B N | play-deskloop CLIP S window|desktop | "
+               "usage: %s gap-deskloop|gap-mpv A B N | play-deskloop CLIP S window|desktop|desktop-uncut | "
                "play-mpv CLIP S W H window|fullscreen | soak A B N\n",
                argv[0]);
   return 2;
