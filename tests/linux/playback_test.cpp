@@ -18,17 +18,13 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Red320() {
-  return Clip("red-320x240.mp4",
-              "-f lavfi -i color=c=red:s=320x240:r=25:d=1 -pix_fmt yuv420p -c:v libx264");
-}
 std::string Blue240() {
   return Clip("blue-240x180.mp4",
               "-f lavfi -i color=c=blue:s=240x180:r=25:d=1 -pix_fmt yuv420p -c:v libx264");
 }
 
 TEST(LinuxPlayback, TwoEntryListPlaysThroughAndWraps) {
-  const std::string a = Red320(), b = Blue240();
+  const std::string a = Red320Clip(), b = Blue240();
   Session s;
   // The window branch throughout: this test is about the sequence.
   s.ClickCheckBox();
@@ -61,7 +57,7 @@ TEST(LinuxPlayback, PictureSizeIsReadWhenTheMediaOpens) {
     std::int32_t width, height;
   };
   const Case cases[] = {
-      {Red320(), 320, 240},
+      {Red320Clip(), 320, 240},
       {Blue240(), 240, 180},
       {Clip("tone.wav", "-f lavfi -i sine=f=440:d=1"), 0, 0},
   };
@@ -90,7 +86,7 @@ TEST(LinuxPlayback, PictureSizeIsReadWhenTheMediaOpens) {
 }
 
 TEST(LinuxPlayback, UnplayableFileIsRetriedOnceThenLeft) {
-  const std::string broken = BrokenFile(), good = Red320();
+  const std::string broken = BrokenFile(), good = Red320Clip();
   Session s;
   s.AddFiles({broken, good});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("error") >= 2 && s.CountEvent("state 10") >= 2; },
@@ -132,11 +128,6 @@ TEST(LinuxPlayback, MainWindowCarriesClassCaptionAndLayout) {
 namespace deskloop::linux_tests {
 namespace {
 
-std::string Green3s() {
-  return Clip("green-640x480.mp4",
-              "-f lavfi -i color=c=0x00FF00:s=640x480:r=25:d=3 -pix_fmt yuv420p -c:v libx264");
-}
-
 TEST(LinuxPlayback, PlayPauseButtonPausesAndResumes) {
   Session s;
   s.ClickCheckBox();
@@ -145,7 +136,7 @@ TEST(LinuxPlayback, PlayPauseButtonPausesAndResumes) {
   button->click();
   EXPECT_EQ(s.CountEvent("play") + s.CountEvent("pause"), 0u) << "nothing is open yet";
 
-  s.AddFiles({Green3s()});
+  s.AddFiles({Green640Clip()});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
   button->click();
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 2") >= 1; }, seconds(5)));
@@ -161,12 +152,12 @@ TEST(LinuxPlayback, PlayPauseButtonPausesAndResumes) {
 TEST(LinuxPlayback, ChoosingAnEntryPlaysIt) {
   Session s;
   s.ClickCheckBox();
-  s.AddFiles({Green3s(), Red320()});
+  s.AddFiles({Green640Clip(), Red320Clip()});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
   auto* box = s.Control<QComboBox>("ComboBox1");
   box->setCurrentIndex(1);
   emit box->activated(1);  // as the user's choice arrives
-  EXPECT_TRUE(InOrder(s.Events(), {"url " + Green3s(), "url " + Red320(), "play"}));
+  EXPECT_TRUE(InOrder(s.Events(), {"url " + Green640Clip(), "url " + Red320Clip(), "play"}));
   ASSERT_TRUE(s.WaitFor([&] { return s.Form().VideoWidth() == 320; }, seconds(15)));
   EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), 1);
 }
@@ -174,7 +165,7 @@ TEST(LinuxPlayback, ChoosingAnEntryPlaysIt) {
 TEST(LinuxPlayback, ClearingTheListLetsTheItemEndThenPlaysNothing) {
   Session s;
   s.ClickCheckBox();
-  s.AddFiles({Red320()});
+  s.AddFiles({Red320Clip()});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, seconds(15)));
   s.Control<QPushButton>("Button2")->click();
   EXPECT_EQ(s.Form().ComboBox1->Count(), 0);
