@@ -4,8 +4,9 @@
 //
 // Implements: every interface of platform/*.h and CreateNativePlatform; at
 // start-up it forks the guardian (guardian.h) before Qt starts any thread,
-// watches the closing signals (signal_watch.h) and keeps the picture on the
-// desktop above the desktop windows (desktop_stacking.h).
+// watches the closing signals (signal_watch.h), keeps the picture on the
+// desktop above the desktop windows (desktop_stacking.h) and loads Qt's own
+// translations for the system's language, so its dialogs speak it.
 // Lacks: COM (Initialize has nothing to start), other display servers than
 // X11 (Qt's made-up command line names its xcb platform; Wayland sessions
 // run it through XWayland).
