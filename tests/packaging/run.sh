@@ -43,7 +43,10 @@ echo "--- the plain configure"
 # libraries are found; otherwise one line saying what is missing, and the rest.
 plain_targets() { ninja -C "$1" -t targets all | sed -n 's/: .*//p'; }
 cmake -S . -B "$work/plain" -G Ninja >/dev/null || note_failure "the plain configure"
-plain_targets "$work/plain" | grep -qx 'platform/linux/deskloop' ||
+# Read whole first: grep -q stopping early would break ninja's pipe, which
+# pipefail counts as a failure.
+targets=$(plain_targets "$work/plain")
+grep -qx 'platform/linux/deskloop' <<<"$targets" ||
   note_failure "the plain configure does not build the Linux program"
 cmake -S . -B "$work/plain-without" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON >"$work/without.log" 2>&1 ||
   note_failure "the plain configure without Qt"
