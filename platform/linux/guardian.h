@@ -18,7 +18,7 @@
 
 #include <sys/types.h>
 
-#include "platform/linux/root_wallpaper.h"
+#include "platform/linux/x11/root_wallpaper.h"
 
 namespace deskloop::linux_platform {
 

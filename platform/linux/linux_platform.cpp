@@ -8,14 +8,14 @@
 
 #include <stdexcept>
 
-#include "platform/linux/desktop_stacking.h"
+#include "platform/linux/x11/desktop_stacking.h"
 #include "platform/linux/guardian.h"
-#include "platform/linux/qt_application.h"
-#include "platform/linux/qt_form_library.h"
-#include "platform/linux/x11_desktop.h"
+#include "platform/linux/qt/qt_application.h"
+#include "platform/linux/qt/qt_form_library.h"
+#include "platform/linux/x11/x11_desktop.h"
 #include "platform/linux/signal_watch.h"
-#include "platform/linux/x11_util.h"
-#include "platform/linux/x11_windows.h"
+#include "platform/linux/x11/x11_util.h"
+#include "platform/linux/x11/x11_windows.h"
 
 namespace deskloop::linux_platform {
 

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "platform/linux/mpv_result.h"
-#include "platform/linux/qt_open_dialog.h"
+#include "platform/linux/mpv/mpv_result.h"
+#include "platform/linux/qt/qt_open_dialog.h"
 #include "tests/linux/session.h"
 
 namespace deskloop::linux_platform {

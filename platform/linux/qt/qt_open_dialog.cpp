@@ -1,4 +1,4 @@
-#include "platform/linux/qt_open_dialog.h"
+#include "platform/linux/qt/qt_open_dialog.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/linux/mpv_player.h"
+#include "platform/linux/mpv/mpv_player.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/error.h"
-#include "platform/linux/posted_event.h"
+#include "platform/linux/qt/posted_event.h"
 
 namespace deskloop::linux_platform {
 

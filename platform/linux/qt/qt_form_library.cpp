@@ -1,14 +1,14 @@
-#include "platform/linux/qt_form_library.h"
+#include "platform/linux/qt/qt_form_library.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 
-#include "platform/linux/mpv_player.h"
-#include "platform/linux/qt_application.h"
-#include "platform/linux/qt_controls.h"
-#include "platform/linux/qt_form.h"
-#include "platform/linux/qt_open_dialog.h"
+#include "platform/linux/mpv/mpv_player.h"
+#include "platform/linux/qt/qt_application.h"
+#include "platform/linux/qt/qt_controls.h"
+#include "platform/linux/qt/qt_form.h"
+#include "platform/linux/qt/qt_open_dialog.h"
 
 namespace deskloop::linux_platform {
 

@@ -31,8 +31,8 @@
 
 #include "platform/application.h"
 #include "platform/linux/linux_context.h"
-#include "platform/linux/mpv_result.h"
-#include "platform/linux/player_window.h"
+#include "platform/linux/mpv/mpv_result.h"
+#include "platform/linux/mpv/player_window.h"
 #include "platform/player_control.h"
 #include "platform/shared/player_settings.h"
 

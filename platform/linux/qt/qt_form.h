@@ -18,7 +18,7 @@
 
 #include "platform/form_library.h"
 #include "platform/linux/linux_context.h"
-#include "platform/linux/posted_event.h"
+#include "platform/linux/qt/posted_event.h"
 
 namespace deskloop::linux_platform {
 

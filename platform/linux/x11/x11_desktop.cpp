@@ -1,4 +1,4 @@
-#include "platform/linux/x11_desktop.h"
+#include "platform/linux/x11/x11_desktop.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/desktop_windows.h"
+#include "platform/linux/x11/desktop_windows.h"
 #include "platform/linux/guardian.h"
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/x11_util.h"
 #include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {

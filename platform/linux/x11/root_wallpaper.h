@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/x11_util.h"
 
 struct _XDisplay;
 

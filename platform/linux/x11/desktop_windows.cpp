@@ -1,11 +1,11 @@
-#include "platform/linux/desktop_windows.h"
+#include "platform/linux/x11/desktop_windows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/root_wallpaper.h"
+#include "platform/linux/x11/root_wallpaper.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

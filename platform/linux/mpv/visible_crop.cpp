@@ -1,4 +1,4 @@
-#include "platform/linux/visible_crop.h"
+#include "platform/linux/mpv/visible_crop.h"
 
 #include <algorithm>
 #include <cmath>

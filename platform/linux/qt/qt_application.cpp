@@ -1,4 +1,4 @@
-#include "platform/linux/qt_application.h"
+#include "platform/linux/qt/qt_application.h"
 
 #include <QApplication>
 #include <QMessageBox>

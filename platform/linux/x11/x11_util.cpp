@@ -1,4 +1,4 @@
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/x11_util.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/qt_form.h"
+#include "platform/linux/qt/qt_form.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "platform/linux/qt_application.h"
-#include "platform/linux/x11_util.h"
+#include "platform/linux/qt/qt_application.h"
+#include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
 

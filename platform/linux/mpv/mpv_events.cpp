@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/mpv_player.h"
+#include "platform/linux/mpv/mpv_player.h"
 
 namespace deskloop::linux_platform {
 

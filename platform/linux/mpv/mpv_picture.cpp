@@ -2,7 +2,7 @@
 // player's window.
 #include <utility>
 
-#include "platform/linux/mpv_player.h"
+#include "platform/linux/mpv/mpv_player.h"
 
 namespace deskloop::linux_platform {
 

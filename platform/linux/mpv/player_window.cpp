@@ -1,4 +1,4 @@
-#include "platform/linux/player_window.h"
+#include "platform/linux/mpv/player_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
-#include "platform/linux/desktop_stacking.h"
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/desktop_stacking.h"
+#include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
 

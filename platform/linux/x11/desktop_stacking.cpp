@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_stacking.h"
+#include "platform/linux/x11/desktop_stacking.h"
 
 // Qt's headers before Xlib's, whose macros (Bool, Status) clash with them.
 #include <QSocketNotifier>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/linux/desktop_windows.h"
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/desktop_windows.h"
+#include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
 

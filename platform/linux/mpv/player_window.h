@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "platform/linux/linux_context.h"
-#include "platform/linux/visible_crop.h"
+#include "platform/linux/mpv/visible_crop.h"
 #include "platform/types.h"
 #include "platform/window_system.h"
 

@@ -24,7 +24,7 @@
 
 #include "platform/desktop_settings.h"
 #include "platform/linux/linux_context.h"
-#include "platform/linux/root_wallpaper.h"
+#include "platform/linux/x11/root_wallpaper.h"
 
 namespace deskloop::linux_platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/qt_controls.h"
+#include "platform/linux/qt/qt_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "platform/linux/x11_windows.h"
+#include "platform/linux/x11/x11_windows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/linux/x11_util.h"
+#include "platform/linux/x11/x11_util.h"
 #include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {
