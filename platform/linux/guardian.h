@@ -11,12 +11,18 @@
 // which the program itself answers by closing its window, and ends with the
 // program. Without a guardian (fork failed) the calls do nothing.
 //
+// It runs in a session of its own, so that a signal sent to the program's
+// process group does not reach it.
+//
 // Implements: Saved, PutBack, and the restore when the program dies.
-// Lacks: a restore when the guardian dies with the program (SIGKILL sent to
-// the whole process group), or when the X server itself has gone.
+// Lacks: a restore when the guardian dies with the program (its whole
+// cgroup killed, as a session manager may), or when the X server itself
+// has gone.
 #pragma once
 
 #include <sys/types.h>
+
+#include <cstdint>
 
 #include "platform/linux/x11/root_wallpaper.h"
 
@@ -32,6 +38,9 @@ class Guardian {
 
   void Saved(const RootWallpaper& saved);
   void PutBack();
+  // The colour the program has given the root since Saved: a root that
+  // shows another when the program dies is left as it is.
+  void Shows(std::uint32_t colour);
 
  private:
   void Tell(const std::string& line);

@@ -59,7 +59,7 @@ TEST(LinuxDesktop, VideoGoesOntoTheRootWindowAndComesBack) {
   EXPECT_FALSE(s.Plat().windows.IsWindowVisible(s.PlayerWindow())) << "yet it reads hidden";
   EXPECT_TRUE(s.Form().DesktopChanged());
   EXPECT_FALSE(RootPixmapProperty(d, "_XROOTPMAP_ID"));
-  EXPECT_FALSE(RootPixmapProperty(d, "ESETROOT_PMAP_ID"));
+  EXPECT_EQ(RootPixmapProperty(d, "ESETROOT_PMAP_ID"), wallpaper) << "kept for the setters";
 
   // The picture is on the root window below the main window; below the
   // picture the desktop shows the backdrop colour.

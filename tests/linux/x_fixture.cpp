@@ -3,6 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace deskloop::linux_tests {
 
@@ -60,6 +64,25 @@ unsigned long SetRootPixmap(Display* d, bool xrootpmap, bool esetroot) {
   XClearWindow(d, Root(d));
   XSync(d, False);
   return p;
+}
+
+unsigned long SetRetainedRootPixmap() {
+  Display* setter = XOpenDisplay(nullptr);
+  const unsigned long p = SetRootPixmap(setter, true, true);
+  XSetCloseDownMode(setter, RetainPermanent);
+  XCloseDisplay(setter);
+  return p;
+}
+
+bool DrawableExists(Display* d, unsigned long id) {
+  xcb_connection_t* c = XGetXCBConnection(d);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_geometry_reply_t* r =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(id)), &error);
+  std::free(error);
+  const bool exists = r != nullptr;
+  std::free(r);
+  return exists;
 }
 
 unsigned long PublishOtherEsetroot(Display* d) {

@@ -22,6 +22,12 @@ void ClearWorkArea(_XDisplay* d);
 // A patterned pixmap shown as the root's background and published in the
 // named properties (either may be skipped). Returns its id.
 unsigned long SetRootPixmap(_XDisplay* d, bool xrootpmap, bool esetroot);
+// The wallpaper as a setter (feh, hsetroot, Esetroot) leaves it: made by a
+// client of its own that then closes, the pixmap kept by RetainPermanent
+// and published in both properties. Returns its id.
+unsigned long SetRetainedRootPixmap();
+// Whether id names a pixmap (or any drawable) in the server.
+bool DrawableExists(_XDisplay* d, unsigned long id);
 // Another pixmap published in ESETROOT_PMAP_ID only, as a second setter
 // might leave it.
 unsigned long PublishOtherEsetroot(_XDisplay* d);

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 
@@ -35,7 +36,31 @@ void Publish(Display* d, unsigned long root, const char* name, unsigned long id)
 
 void Unpublish(Display* d, unsigned long root) {
   XDeleteProperty(d, root, x11::Intern(d, kXrootPmap));
-  XDeleteProperty(d, root, x11::Intern(d, kEsetrootPmap));
+}
+
+std::uint32_t ShownColour(Display* d, unsigned long root) {
+  // X cannot tell a window's background: a window that paints its parent's
+  // background shows it, above everything else for the moment it is mapped.
+  XSetWindowAttributes a{};
+  a.background_pixmap = ParentRelative;
+  a.override_redirect = True;
+  const ::Window probe = XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWBackPixmap | CWOverrideRedirect, &a);
+  XMapRaised(d, probe);
+  XSync(d, False);
+  std::uint32_t colour = 0;
+  if (XImage* image = XGetImage(d, probe, 0, 0, 1, 1, AllPlanes, ZPixmap)) {
+    colour = x11::ColourOf(d, XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+  }
+  XDestroyWindow(d, probe);
+  XSync(d, False);
+  return colour;
+}
+
+bool StillShowsColour(Display* d, unsigned long root, std::uint32_t colour) {
+  // Compared as the screen shows it: a visual with fewer bits rounds it.
+  return ShownColour(d, root) == x11::ColourOf(d, x11::PixelOf(d, colour));
 }
 
 void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {
@@ -44,12 +69,28 @@ void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {
   XSync(d, False);
 }
 
+void FreeReplaced(Display* d, unsigned long root, const RootWallpaper& saved) {
+  // By the setters' convention one id in both properties is a pixmap kept
+  // after its client closed, and the next setter frees it, but only while
+  // both properties still name it, which the blank prevented.
+  const RootWallpaper now = ReadPublished(d, root);
+  const bool setters = saved.xroot.id && saved.xroot.id == saved.esetroot.id;
+  const bool replaced = now.xroot.id && now.xroot.id != saved.xroot.id &&
+                        now.xroot.id == now.esetroot.id;
+  if (!setters || !replaced || !StillTheSame(d, saved.xroot)) return;
+  XKillClient(d, saved.xroot.id);
+  XSync(d, False);
+}
+
 bool PutBack(Display* d, unsigned long root, const RootWallpaper& saved) {
   const RootWallpaper now = ReadPublished(d, root);
   const auto theirs = [](const SavedPixmap& n, const SavedPixmap& s) {
     return n.id != 0 && n.id != s.id;
   };
-  if (theirs(now.xroot, saved.xroot) || theirs(now.esetroot, saved.esetroot)) return false;
+  if (theirs(now.xroot, saved.xroot) || theirs(now.esetroot, saved.esetroot)) {
+    FreeReplaced(d, root, saved);
+    return false;
+  }
 
   const struct {
     const char* name;

@@ -39,15 +39,31 @@ inline constexpr const char* kEsetrootPmap = "ESETROOT_PMAP_ID";
 // The published pixmaps with their shapes; the colour is left 0.
 RootWallpaper ReadPublished(_XDisplay* d, unsigned long root);
 void Publish(_XDisplay* d, unsigned long root, const char* name, unsigned long id);
+// Removes _XROOTPMAP_ID, which clients read for the picture. ESETROOT_PMAP_ID
+// stays: through it a wallpaper setter run meanwhile frees the pixmap it
+// replaces, which would otherwise stay in the server for the session.
 void Unpublish(_XDisplay* d, unsigned long root);
 void ShowColour(_XDisplay* d, unsigned long root, std::uint32_t colour);
+// The colour the root's background shows (at its top left corner).
+std::uint32_t ShownColour(_XDisplay* d, unsigned long root);
+// Whether the root's background still shows colour, as a blank left it:
+// false once another client (xsetroot -solid, a wallpaper setter) has given
+// the root a background of its own.
+bool StillShowsColour(_XDisplay* d, unsigned long root, std::uint32_t colour);
 
 // Puts saved back. A property that was taken away is published again only
 // while its id still names the same pixmap (same size and depth) and no
 // other client has published another meanwhile: if one has, theirs stays,
-// with the background they gave the root. Without the saved pixmap, the
+// with the background they gave the root (and FreeReplaced). Without the
+// saved pixmap, the
 // saved colour shows. True when the saved pixmap is shown again.
 bool PutBack(_XDisplay* d, unsigned long root, const RootWallpaper& saved);
+
+// After a setter (feh, hsetroot) has published a wallpaper of its own in
+// both properties over a saved one that a setter left in both: frees the
+// saved one, as the new setter would have done had the blank not taken
+// _XROOTPMAP_ID away. Otherwise it would stay in the server for the session.
+void FreeReplaced(_XDisplay* d, unsigned long root, const RootWallpaper& saved);
 
 // One line of text for the guardian, and back.
 std::string Encode(const RootWallpaper& w);

@@ -25,7 +25,7 @@ bool IsPixmap(Display* d, unsigned long id) { return x11::ShapeOf(d, id).has_val
 bool X11DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, std::uint32_t) {
   if (!buffer || length == 0) return false;
   std::string text;
-  if (const unsigned long id = ReadPublished(context_.display, context_.root).Shown()) {
+  if (const unsigned long id = ShownPixmap()) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%lx", id);
     text = hex;
@@ -39,6 +39,7 @@ bool X11DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
   Display* d = context_.display;
   const ::Window root = context_.root;
   if (*path == '\0') {
+    if (TakenOver()) return true;
     Save();
     if (!TopDesktopWindow(d, root)) Unpublish(d, root);
     ShowColour(colour_ ? *colour_ : saved_->colour);
@@ -50,6 +51,7 @@ bool X11DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
   const unsigned long id = std::strtoul(path, &end, 0);
   if (errno != 0 || end == path || *end != '\0' || id == 0) return false;
   if (saved_ && (saved_->xroot.id == id || saved_->esetroot.id == id)) {
+    if (TakenOver()) return true;
     // The saved wallpaper comes back exactly as it was published, if it
     // still can: either way it is settled.
     const bool back = PutBack(d, root, *saved_);
@@ -75,6 +77,25 @@ void X11DesktopSettings::Save() {
   saved_ = w;
   shown_ = ShownBy(w);
   if (context_.guardian) context_.guardian->Saved(w);
+}
+
+unsigned long X11DesktopSettings::ShownPixmap() {
+  const RootWallpaper now = ReadPublished(context_.display, context_.root);
+  // While this program's blank shows, ESETROOT_PMAP_ID is only kept for the
+  // setters' sake (root_wallpaper.h): the root shows no pixmap.
+  if (saved_ && shown_.pixmap == 0 && now.xroot.id == 0) return 0;
+  return now.Shown();
+}
+
+bool X11DesktopSettings::TakenOver() {
+  if (!saved_ || shown_.pixmap != 0) return false;
+  if (StillShowsColour(context_.display, context_.root, shown_.colour)) return false;
+  // The user gave the root another background meanwhile: that is theirs,
+  // and neither the saved wallpaper nor the saved colour goes over it.
+  FreeReplaced(context_.display, context_.root, *saved_);
+  Forget();
+  leaveColour_ = true;
+  return true;
 }
 
 void X11DesktopSettings::Settle() {
@@ -122,8 +143,14 @@ bool X11DesktopSettings::SetSysColors(int count, const int* elements,
   if (count < 0 || (count > 0 && (!elements || !colors))) return false;
   for (int i = 0; i < count; ++i) {
     if (elements[i] != kColorBackground) continue;
+    if (leaveColour_) {
+      // The restore after TakenOver: the root's colour is the user's now.
+      leaveColour_ = false;
+      colour_.reset();
+      continue;
+    }
     // The colour is what the desktop shows where no wallpaper covers it.
-    const bool shows = !ReadPublished(context_.display, context_.root).Shown();
+    const bool shows = !ShownPixmap();
     if (shows) Save();
     colour_ = colors[i];
     if (!shows) continue;
@@ -136,28 +163,11 @@ bool X11DesktopSettings::SetSysColors(int count, const int* elements,
 void X11DesktopSettings::ShowColour(std::uint32_t colour) {
   linux_platform::ShowColour(context_.display, context_.root, colour);
   shown_ = {0, colour};
+  if (saved_ && context_.guardian) context_.guardian->Shows(colour);
 }
 
 std::uint32_t X11DesktopSettings::ShownColour() {
-  // X cannot tell a window's background: a window that paints its parent's
-  // background shows it, above everything else for the moment it is mapped.
-  Display* d = context_.display;
-  XSetWindowAttributes a{};
-  a.background_pixmap = ParentRelative;
-  a.override_redirect = True;
-  const ::Window probe =
-      XCreateWindow(d, context_.root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixmap | CWOverrideRedirect, &a);
-  XMapRaised(d, probe);
-  XSync(d, False);
-  std::uint32_t colour = 0;
-  if (XImage* image = XGetImage(d, probe, 0, 0, 1, 1, AllPlanes, ZPixmap)) {
-    colour = x11::ColourOf(d, XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-  }
-  XDestroyWindow(d, probe);
-  XSync(d, False);
-  return colour;
+  return linux_platform::ShownColour(context_.display, context_.root);
 }
 
 }  // namespace deskloop::linux_platform

@@ -2,7 +2,8 @@
 //
 // Implements: the wallpaper as the root pixmap that _XROOTPMAP_ID (else
 // ESETROOT_PMAP_ID) publishes, its id as text ("0x..."), empty when none.
-// Setting the empty text removes both properties and shows the colour;
+// Setting the empty text removes _XROOTPMAP_ID (ESETROOT_PMAP_ID stays for
+// the wallpaper setters, root_wallpaper.h) and shows the colour;
 // while a desktop window (desktop_windows.h) covers the root, the properties
 // are its program's and are left alone, as removing them would change
 // nothing that is shown. Setting the id that was removed puts the saved
@@ -13,9 +14,13 @@
 // from what the root shows, through a 1x1 window whose background is its
 // parent's. The colour shows while no wallpaper is published. The work area
 // is _NET_WORKAREA of _NET_CURRENT_DESKTOP, else the screen. Each wallpaper
-// saved and put back is told to the guardian (guardian.h). Nothing is
+// saved and put back is told to the guardian (guardian.h). A root that no
+// longer shows the colour the blank gave it when the saved wallpaper would
+// go back (the user ran xsetroot or a wallpaper setter meanwhile) is left
+// as the user made it, and so is its colour. Nothing is
 // written to any desktop environment's settings, and no other client's
-// resources are freed. Lacks: other system colours than COLOR_BACKGROUND
+// resources are freed but a setter's wallpaper that another setter replaced
+// during the blank (root_wallpaper.h). Lacks: other system colours than COLOR_BACKGROUND
 // (read 0, set ignored).
 #pragma once
 
@@ -47,6 +52,11 @@ class X11DesktopSettings final : public IDesktopSettings {
   };
   static Shown ShownBy(const RootWallpaper& w) { return {w.Shown(), w.Shown() ? 0 : w.colour}; }
   std::uint32_t CurrentColour();
+  // The pixmap the root shows now; none while this program's blank shows.
+  unsigned long ShownPixmap();
+  // Before putting the saved wallpaper back: true when the root no longer
+  // shows the colour this program gave it, and so is left as it is.
+  bool TakenOver();
   std::uint32_t ShownColour();
   void ShowColour(std::uint32_t colour);
   // Before a change: saves what the root has, unless a saved wallpaper is
@@ -60,6 +70,7 @@ class X11DesktopSettings final : public IDesktopSettings {
   std::optional<std::uint32_t> colour_;  // the colour last set
   std::optional<RootWallpaper> saved_;   // what the root had before this program changed it
   Shown shown_;                          // while saved_: what the root shows now
+  bool leaveColour_ = false;             // after TakenOver: the next colour set is not shown
 };
 
 }  // namespace deskloop::linux_platform
