@@ -86,7 +86,9 @@ void MpvPlayer::Translate(const mpv_event& event) {
       if (!hasMedia_ || end.playlist_entry_id != entryId_) break;
       loading_ = false;
       loaded_ = false;
-      if (end.reason == MPV_END_FILE_REASON_ERROR) {
+      // A redirect (a playlist mpv expanded into other entries) is not the
+      // item the program opened playing: the item cannot be played.
+      if (end.reason == MPV_END_FILE_REASON_ERROR || end.reason == MPV_END_FILE_REASON_REDIRECT) {
         queue_.push_back({Notification::kMediaError, 0});
         queue_.push_back({Notification::kPlayState, kReady});
         lastPushed_ = kReady;

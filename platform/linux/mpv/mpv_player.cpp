@@ -145,6 +145,13 @@ void MpvPlayer::CreateMpv() {
   set("input-terminal", "no");
   set("cursor-autohide", "no");
   set("terminal", "no");
+  // Only the file the user chose is played: what a playlist, an EDL, a cue
+  // sheet or a reference file names is not followed, and nothing that
+  // ffmpeg opens on a file's behalf (an HLS list's segments) may leave the
+  // local file system.
+  set("access-references", "no");
+  set("load-unsafe-playlists", "no");
+  set("demuxer-lavf-o", "protocol_whitelist=[file]");
   // Drawing into the player's window through the GPU where there is one,
   // else with the plain X11 output, which works on any X server.
   set("wid", std::to_string(window_->Id()));
