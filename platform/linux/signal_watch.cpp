@@ -16,8 +16,17 @@ namespace deskloop::linux_platform {
 namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int gPipe[2] = {-1, -1};
+// Set once a signal has begun closing the windows. A close can hang (a
+// destroy handler waiting on a stuck X server or player): a second signal
+// then ends the process at once, and the guardian restores the desktop.
+volatile sig_atomic_t gClosing = 0;
 
 void Handler(int signal) {
+  if (gClosing) {
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+    return;
+  }
   const int saved = errno;
   const char number = static_cast<char>(signal);
   // A full pipe already holds a wake-up: this one may be dropped.
@@ -40,6 +49,7 @@ SignalWatch::SignalWatch(LinuxContext& context) : context_(context) {
 SignalWatch::~SignalWatch() {
   if (!notifier_) return;
   for (int s : kSignals) signal(s, SIG_DFL);
+  gClosing = 0;
   notifier_.reset();
   close(gPipe[0]);
   close(gPipe[1]);
@@ -51,6 +61,7 @@ void SignalWatch::Arrived() {
   const ssize_t n = read(gPipe[0], numbers, sizeof numbers);
   if (n <= 0) return;
   bool closed = false;
+  gClosing = 1;
   // Copied: closing a window may change the map.
   const auto targets = context_.messageTargets;
   for (const auto& [handle, target] : targets)
@@ -59,6 +70,7 @@ void SignalWatch::Arrived() {
       closed = true;
     }
   if (closed) return;
+  gClosing = 0;
   const int last = numbers[n - 1];
   signal(last, SIG_DFL);
   raise(last);

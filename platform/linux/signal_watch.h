@@ -2,7 +2,9 @@
 // the program's windows as the window manager's close does, so that the
 // program's own destroy handler puts the desktop back. The handler only
 // writes the signal's number to a pipe that Qt's loop watches: no timer.
-// With no window left to close, the signal takes its default action.
+// With no window left to close, the signal takes its default action, and
+// so does a second signal that arrives while the first one's close is still
+// running: a close that hangs does not keep the program alive.
 //
 // Implements: SIGTERM, SIGINT, SIGHUP. Lacks: any other signal (SIGQUIT
 // and the rest keep their default action; the guardian covers them).

@@ -31,7 +31,14 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  // A process group of its own, as a terminal gives a job: the test can
+  // signal the whole group and stay out of it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe[1]);
   out_ = pipe[0];
@@ -65,6 +72,8 @@ bool ChildProcess::WaitForLine(const std::string& line, std::chrono::millisecond
 }
 
 void ChildProcess::Signal(int signal) { kill(pid_, signal); }
+
+void ChildProcess::SignalGroup(int signal) { kill(-pid_, signal); }
 
 int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;

@@ -20,6 +20,8 @@ class ChildProcess {
   // True once the child has printed line; false at its end or the timeout.
   bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout);
   void Signal(int signal);
+  // To every process in the child's process group (it leads one of its own).
+  void SignalGroup(int signal);
   // The wait status, or -1 when it has not ended within the timeout.
   int Wait(std::chrono::milliseconds timeout);
   const std::string& Output() const { return output_; }

@@ -1,9 +1,10 @@
 // Whatever ends the program while its video is on the desktop, the root's
 // wallpaper is back within a second, and the next run saves and restores
-// the real one: SIGKILL, a segmentation fault and a broken X connection,
-// each followed by a run that blanks and closes. The signals of a log-out,
-// Ctrl-C and a closed terminal close the window, so the program restores the
-// desktop itself.
+// the real one: SIGKILL (to the program or its whole process group), a
+// segmentation fault and a broken X connection, each followed by a run that
+// blanks and closes. The signals of a log-out, Ctrl-C and a closed terminal
+// close the window, so the program restores the desktop itself; a second
+// one during a close that hangs ends it, and the guardian restores.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -37,7 +38,8 @@ class RootWatch {
   ~RootWatch() { XCloseDisplay(d_); }
   _XDisplay* Display() { return d_; }
   bool Blanked() {
-    return !RootPixmapProperty(d_, "_XROOTPMAP_ID") && !RootPixmapProperty(d_, "ESETROOT_PMAP_ID");
+    return !RootPixmapProperty(d_, "_XROOTPMAP_ID") &&
+           RootPixmapProperty(d_, "ESETROOT_PMAP_ID") == wallpaper_;
   }
   bool AsBefore() {
     return RootPixmapProperty(d_, "_XROOTPMAP_ID") == wallpaper_ &&
@@ -73,6 +75,7 @@ struct Death {
   const char* name;
   const char* mode;
   int signal;  // sent by the test; 0: the program dies by itself
+  bool toTheGroup = false;  // sent to the whole process group, as a terminal ends its job
 };
 void PrintTo(const Death& d, std::ostream* os) { *os << d.name; }
 
@@ -85,7 +88,10 @@ TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
     ChildProcess program({death.mode, Green640Clip()});
     ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
     EXPECT_TRUE(root.Blanked());
-    if (death.signal) program.Signal(death.signal);
+    if (death.signal && death.toTheGroup)
+      program.SignalGroup(death.signal);
+    else if (death.signal)
+      program.Signal(death.signal);
     const int status = program.Wait(seconds(15));
     ASSERT_NE(status, -1) << "the program did not end";
     EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it died, not closed";
@@ -96,7 +102,9 @@ TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deaths, LinuxCrash,
-    testing::Values(Death{"Sigkill", "wait", SIGKILL}, Death{"SegmentationFault", "segv", 0},
+    testing::Values(Death{"Sigkill", "wait", SIGKILL},
+                    Death{"SigkillToTheProcessGroup", "wait", SIGKILL, true},
+                    Death{"SegmentationFault", "segv", 0},
                     Death{"BrokenXConnection", "xio", 0}),
     [](const testing::TestParamInfo<Death>& info) { return std::string(info.param.name); });
 
@@ -112,6 +120,26 @@ TEST_P(LinuxClosingSignal, ClosesTheWindowAndTheProgramRestoresTheDesktop) {
   const int status = program.Wait(seconds(10));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(root.AsBefore());
+}
+
+// A close that hangs (here the X server is grabbed by another client, so
+// the program's restore waits for it): a second signal ends the program at
+// once, and the guardian puts the wallpaper back when the server answers.
+TEST_P(LinuxClosingSignal, ASecondSignalDuringAHangingCloseEndsTheProgram) {
+  RootWatch root;
+  ChildProcess program({"run", Green640Clip()});
+  ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+  XGrabServer(root.Display());
+  XSync(root.Display(), False);
+  program.Signal(GetParam());
+  std::this_thread::sleep_for(milliseconds(300));
+  program.Signal(GetParam());
+  const int status = program.Wait(seconds(2));
+  XUngrabServer(root.Display());
+  XSync(root.Display(), False);
+  ASSERT_NE(status, -1) << "the second signal was swallowed";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+  EXPECT_TRUE(root.BackWithin(milliseconds(1000))) << "the guardian did not put it back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, LinuxClosingSignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
