@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -53,23 +54,28 @@ void DesktopStacking::Follow() {
     notifier_->setEnabled(false);
     return;
   }
-  // Restacking reads replies, and events that arrive meanwhile wait in
-  // xcb's queue rather than on the socket: drain until nothing matters.
-  // A client that restacks in answer to each restack is followed a few
-  // rounds at a time, the loop's other work in between.
-  constexpr int kMaxRounds = 8;
-  for (int round = 0; round < kMaxRounds; ++round) {
+  // Restacking makes round trips, and events that arrive meanwhile wait in
+  // xcb's queue rather than on the socket, where the notifier would see
+  // them: after each pass, read again until one finds nothing that matters,
+  // whether or not the pass moved anything.
+  const auto now = std::chrono::steady_clock::now();
+  for (int round = 0; round < kRoundsPerCall; ++round) {
+    std::set<unsigned long> causes;
     bool matters = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-      matters = matters || Matters(e);
+      matters = Matters(e, now, causes) || matters;
       std::free(e);
     }
-    if (!matters || !Restack()) return;
+    if (!matters) return;
+    if (Restack())
+      for (unsigned long w : causes) ++answered_[w].count;
   }
+  // A burst of events beyond a few rounds: the loop's other work goes first.
   QMetaObject::invokeMethod(notifier_.get(), [this] { Follow(); }, Qt::QueuedConnection);
 }
 
-bool DesktopStacking::Matters(const void* event) const {
+bool DesktopStacking::Matters(const void* event, std::chrono::steady_clock::time_point now,
+                              std::set<unsigned long>& causes) {
   if (kept_.empty()) return false;
   const auto* e = static_cast<const xcb_generic_event_t*>(event);
   switch (e->response_type & 0x7F) {
@@ -77,16 +83,32 @@ bool DesktopStacking::Matters(const void* event) const {
       // Moves and resizes elsewhere in the stack leave the order between
       // the desktop window and the kept windows as it was.
       const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-      return kept_.count(c->window) || c->window == desktop_ || c->above_sibling == desktop_;
+      if (kept_.count(c->window) || c->window == desktop_) return true;
+      if (c->above_sibling != desktop_) return false;
+      // Another window put directly above the desktop window: another
+      // client that keeps its window low would answer each move with one
+      // of its own. Such a window is answered a few times in a row, then
+      // left where it is until it has been quiet for a while.
+      Answered& a = answered_[c->window];
+      if (now - a.last > kQuiet) a.count = 0;
+      a.last = now;
+      if (a.count >= kAnswersPerWindow) return false;
+      causes.insert(c->window);
+      return true;
     }
     case XCB_MAP_NOTIFY:
+      answered_.erase(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+      return true;
     case XCB_CIRCULATE_NOTIFY:
     case XCB_REPARENT_NOTIFY:
       return true;
     case XCB_UNMAP_NOTIFY:
       return reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == desktop_;
-    case XCB_DESTROY_NOTIFY:
-      return reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == desktop_;
+    case XCB_DESTROY_NOTIFY: {
+      const auto w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+      answered_.erase(w);
+      return w == desktop_;
+    }
     default:
       return false;
   }

@@ -9,10 +9,15 @@
 //
 // Implements: Keep/Release of windows on the root, restacking on map,
 // unmap, destroy, reparent, circulate and on restacks next to the desktop
-// window. Lacks: a stacking order for kept windows among themselves, and
+// window; another client that keeps a window of its own directly above the
+// desktop window is answered a few times, then left there, below the kept
+// windows rather than fought over. Lacks: a stacking order for kept
+// windows among themselves, and
 // desktop windows whose type appears only after they are mapped.
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -40,13 +45,25 @@ class DesktopStacking {
  private:
   void Follow();
   bool Restack();
-  bool Matters(const void* event) const;
+  // Whether event may have moved a kept window out of place; the other
+  // client's window that caused it goes into causes.
+  bool Matters(const void* event, std::chrono::steady_clock::time_point now,
+               std::set<unsigned long>& causes);
+
+  static constexpr int kRoundsPerCall = 8;
+  static constexpr int kAnswersPerWindow = 4;
+  static constexpr std::chrono::seconds kQuiet{1};
+  struct Answered {
+    int count = 0;
+    std::chrono::steady_clock::time_point last;
+  };
 
   _XDisplay* display_ = nullptr;
   unsigned long root_ = 0;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::set<unsigned long> kept_;
   unsigned long desktop_ = 0;
+  std::map<unsigned long, Answered> answered_;  // other clients' windows
 };
 
 }  // namespace deskloop::linux_platform
