@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -58,6 +59,19 @@ LinuxPlatform::LinuxPlatform() {
   desktop_ = std::make_unique<X11DesktopSettings>(context_);
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
+  stacking_->OnAreaChanged([this] { PlaceAgain(); });
+}
+
+void LinuxPlatform::PlaceAgain() {
+  // The picture on the desktop covers the work area it was placed in: after
+  // a change of screen or work area it is placed again as the program
+  // places it when its box is clicked again.
+  if (context_.hiddenShown.empty()) return;
+  const auto targets = context_.messageTargets;
+  for (const auto& [handle, target] : targets)
+    if (auto* window = qobject_cast<QWidget*>(target))
+      for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->isChecked()) emit box->clicked(true);
 }
 
 LinuxPlatform::~LinuxPlatform() {

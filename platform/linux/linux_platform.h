@@ -40,6 +40,8 @@ class LinuxPlatform final : public NativePlatform {
   LinuxContext& context() { return context_; }
 
  private:
+  void PlaceAgain();
+
   LinuxContext context_;
   std::unique_ptr<Guardian> guardian_;
   std::unique_ptr<QApplication> qt_;

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -22,7 +23,17 @@ DesktopStacking::DesktopStacking(const char* displayName) {
   if (!display_) return;  // then kept windows only go to the bottom
   XSetEventQueueOwner(display_, XCBOwnsEventQueue);
   root_ = x11::DefaultRoot(display_);
-  x11::SelectMore(display_, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+  x11::SelectMore(display_, root_,
+                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  xcb_connection_t* c = XGetXCBConnection(display_);
+  if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+      randr && randr->present) {
+    randrEvent_ = randr->first_event;
+    xcb_randr_select_input(c, static_cast<xcb_window_t>(root_),
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+  }
+  workArea_ = x11::Intern(display_, "_NET_WORKAREA");
+  currentDesktop_ = x11::Intern(display_, "_NET_CURRENT_DESKTOP");
   notifier_ = std::make_unique<QSocketNotifier>(
       xcb_get_file_descriptor(XGetXCBConnection(display_)), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Follow(); });
@@ -61,17 +72,31 @@ void DesktopStacking::Follow() {
   const auto now = std::chrono::steady_clock::now();
   for (int round = 0; round < kRoundsPerCall; ++round) {
     std::set<unsigned long> causes;
-    bool matters = false;
+    bool matters = false, areaChanged = false;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      areaChanged = AreaChanged(e) || areaChanged;
       matters = Matters(e, now, causes) || matters;
       std::free(e);
     }
-    if (!matters) return;
+    // The listener places the picture again, with round trips of its own
+    // on this connection: the next round reads what arrived meanwhile.
+    if (areaChanged && onAreaChanged_) onAreaChanged_();
+    if (!matters && !areaChanged) return;
+    if (!matters) continue;
     if (Restack())
       for (unsigned long w : causes) ++answered_[w].count;
   }
   // A burst of events beyond a few rounds: the loop's other work goes first.
   QMetaObject::invokeMethod(notifier_.get(), [this] { Follow(); }, Qt::QueuedConnection);
+}
+
+bool DesktopStacking::AreaChanged(const void* event) const {
+  const auto* e = static_cast<const xcb_generic_event_t*>(event);
+  const int type = e->response_type & 0x7F;
+  if (randrEvent_ && type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) return true;
+  if (type != XCB_PROPERTY_NOTIFY) return false;
+  const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+  return p->window == root_ && (p->atom == workArea_ || p->atom == currentDesktop_);
 }
 
 bool DesktopStacking::Matters(const void* event, std::chrono::steady_clock::time_point now,

@@ -5,7 +5,8 @@
 // It follows the desktop program starting, restarting and being restacked
 // by the window manager through the root window's substructure events, read
 // on a connection of its own (so that Qt's root event mask and handling stay
-// as they are) whenever its socket has data: no timer.
+// as they are) whenever its socket has data: no timer. The same connection
+// tells when the screen's size or the work area changes.
 //
 // Implements: Keep/Release of windows on the root, restacking on map,
 // unmap, destroy, reparent, circulate and on restacks next to the desktop
@@ -17,6 +18,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,6 +43,9 @@ class DesktopStacking {
   void Release(unsigned long window);
   // The desktop window the kept windows lie directly above, 0 for none.
   unsigned long DesktopWindow() const { return desktop_; }
+  // Called after the screen's size (RandR) or the work area
+  // (_NET_WORKAREA, _NET_CURRENT_DESKTOP) has changed.
+  void OnAreaChanged(std::function<void()> listener) { onAreaChanged_ = std::move(listener); }
 
  private:
   void Follow();
@@ -49,6 +54,7 @@ class DesktopStacking {
   // client's window that caused it goes into causes.
   bool Matters(const void* event, std::chrono::steady_clock::time_point now,
                std::set<unsigned long>& causes);
+  bool AreaChanged(const void* event) const;
 
   static constexpr int kRoundsPerCall = 8;
   static constexpr int kAnswersPerWindow = 4;
@@ -64,6 +70,9 @@ class DesktopStacking {
   std::set<unsigned long> kept_;
   unsigned long desktop_ = 0;
   std::map<unsigned long, Answered> answered_;  // other clients' windows
+  int randrEvent_ = 0;  // RandR's first event code, 0 without RandR
+  unsigned long workArea_ = 0, currentDesktop_ = 0;
+  std::function<void()> onAreaChanged_;
 };
 
 }  // namespace deskloop::linux_platform

@@ -13,6 +13,7 @@
 
 #include "platform/linux/x11/desktop_windows.h"
 #include "platform/linux/guardian.h"
+#include "platform/linux/x11/work_area.h"
 #include "platform/linux/x11/x11_util.h"
 #include "platform/shared/text_buffer.h"
 
@@ -113,21 +114,7 @@ void X11DesktopSettings::Forget() {
 
 bool X11DesktopSettings::GetWorkArea(Rect* area) {
   if (!area) return false;
-  Display* d = context_.display;
-  unsigned long desktop = 0;
-  if (const auto c = x11::LongProperty(d, context_.root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
-      c && !c->empty())
-    desktop = c->front();
-  const auto wa = x11::LongProperty(d, context_.root, "_NET_WORKAREA", XA_CARDINAL);
-  if (wa && wa->size() >= 4 * (desktop + 1)) {
-    const auto at = [&](std::size_t i) {
-      return static_cast<std::int32_t>(static_cast<long>((*wa)[4 * desktop + i]));
-    };
-    *area = {at(0), at(1), at(0) + at(2), at(1) + at(3)};
-    return true;
-  }
-  const int screen = DefaultScreen(d);
-  *area = {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+  *area = PrimaryWorkArea(context_.display, context_.root);
   return true;
 }
 

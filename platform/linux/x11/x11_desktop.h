@@ -13,7 +13,7 @@
 // background colour: the one last set is kept; before any is set it is read
 // from what the root shows, through a 1x1 window whose background is its
 // parent's. The colour shows while no wallpaper is published. The work area
-// is _NET_WORKAREA of _NET_CURRENT_DESKTOP, else the screen. Each wallpaper
+// is the primary monitor's within _NET_WORKAREA (work_area.h). Each wallpaper
 // saved and put back is told to the guardian (guardian.h). A root that no
 // longer shows the colour the blank gave it when the saved wallpaper would
 // go back (the user ran xsetroot or a wallpaper setter meanwhile) is left

@@ -1,0 +1,107 @@
+// The picture on the desktop covers the primary monitor's work area, not
+// the whole screen of several monitors, and follows the screen's size and
+// the work area as they change while it plays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/linux/session.h"
+#include "tests/linux/x_fixture.h"
+
+namespace deskloop::linux_tests {
+namespace {
+
+using std::chrono::seconds;
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Switches Xvfb's one output to a mode of that size, and the screen with it.
+bool SetScreenSize(int w, int h) {
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  if (!(w == 1280 && h == 1024)) {
+    // Xvfb lists only its start-up mode: another is added first (once).
+    Shell("xrandr --newmode " + size + " 1 " + std::to_string(w) + " " + std::to_string(w + 1) +
+          " " + std::to_string(w + 2) + " " + std::to_string(w + 3) + " " + std::to_string(h) +
+          " " + std::to_string(h + 1) + " " + std::to_string(h + 2) + " " +
+          std::to_string(h + 3) + " 2>/dev/null");
+    Shell("xrandr --addmode screen " + size + " 2>/dev/null");
+  }
+  return Shell("xrandr --output screen --mode " + size + " --fb " + size);
+}
+
+std::string Text(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+Rect WorkArea(Session& s) {
+  Rect area;
+  s.Plat().desktop.GetWorkArea(&area);
+  return area;
+}
+
+// The picture's rectangle covers area with the picture's shape (640x480):
+// as tall or as wide as it, centred on it.
+bool Covers(Session& s, const Rect& area) {
+  const auto at = s.Context().playerRectangles.find(s.PlayerWindow());
+  if (at == s.Context().playerRectangles.end()) return false;
+  const Rect& r = at->second;
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  const bool fits = (r.bottom - r.top == h && r.right - r.left >= w) ||
+                    (r.right - r.left == w && r.bottom - r.top >= h);
+  return fits && std::abs((r.left + r.right) - (area.left + area.right)) <= 2 &&
+         std::abs((r.top + r.bottom) - (area.top + area.bottom)) <= 2;
+}
+
+// Two monitors side by side on the one screen, the left one primary.
+class TwoMonitors {
+ public:
+  TwoMonitors() {
+    ok_ = Shell("xrandr --setmonitor '*deskloop-left' 640/169x1024/270+0+0 none") &&
+          Shell("xrandr --setmonitor deskloop-right 640/169x1024/270+640+0 none");
+  }
+  ~TwoMonitors() {
+    Shell("xrandr --delmonitor deskloop-left");
+    Shell("xrandr --delmonitor deskloop-right");
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+TEST(LinuxScreen, OnTwoMonitorsThePictureCoversThePrimaryOnesWorkArea) {
+  TwoMonitors monitors;
+  ASSERT_TRUE(monitors.Ok()) << "xrandr --setmonitor failed";
+  Session s([](Session& s) { SetWorkArea(s.Context().display, 0, 0, 1280, 1000); });
+  EXPECT_EQ(WorkArea(s), (Rect{0, 0, 640, 1000})) << "the primary monitor within _NET_WORKAREA";
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
+  EXPECT_TRUE(Covers(s, {0, 0, 640, 1000}));
+  s.Close();
+  ClearWorkArea(s.Context().display);
+}
+
+TEST(LinuxScreen, ThePictureFollowsTheScreensSizeAndTheWorkArea) {
+  Session s([](Session& s) { ClearWorkArea(s.Context().display); });
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
+  ASSERT_TRUE(Covers(s, {0, 0, 1280, 1024}));
+
+  ASSERT_TRUE(SetScreenSize(800, 600));
+  EXPECT_EQ(WorkArea(s), (Rect{0, 0, 800, 600})) << "the root's size as it is now";
+  EXPECT_TRUE(s.WaitFor([&] { return Covers(s, {0, 0, 800, 600}); }, seconds(5)))
+      << "the picture kept the old screen's size";
+  ASSERT_TRUE(SetScreenSize(1280, 1024));
+  EXPECT_TRUE(s.WaitFor([&] { return Covers(s, {0, 0, 1280, 1024}); }, seconds(5)))
+      << "a band of the backdrop stays where the screen grew";
+
+  // A panel starting at the bottom sets the work area.
+  SetWorkArea(s.Context().display, 0, 0, 1280, 984);
+  EXPECT_TRUE(s.WaitFor([&] { return Covers(s, {0, 0, 1280, 984}); }, seconds(5)))
+      << Text(s.Context().playerRectangles[s.PlayerWindow()]) << " in " << Text(WorkArea(s));
+  s.Close();
+  ClearWorkArea(s.Context().display);
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
