@@ -20,8 +20,8 @@
 // as the user made it, and so is its colour. Nothing is
 // written to any desktop environment's settings, and no other client's
 // resources are freed but a setter's wallpaper that another setter replaced
-// during the blank (root_wallpaper.h). Lacks: other system colours than COLOR_BACKGROUND
-// (read 0, set ignored).
+// during the blank (root_wallpaper.h). Lacks: other system colours than
+// COLOR_BACKGROUND (read 0, set ignored).
 #pragma once
 
 #include <cstdint>
