@@ -9,6 +9,9 @@
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
+// Xlib last: its macros clash with Qt's and the program's names.
+#include <X11/Xlib.h>
+
 namespace deskloop::linux_tests {
 namespace {
 
@@ -58,16 +61,21 @@ bool Covers(Session& s, const Rect& area) {
 class TwoMonitors {
  public:
   TwoMonitors() {
+    // Held open so that the server, started without -noreset, does not
+    // reset (and forget the monitors) when xrandr disconnects.
+    hold_ = XOpenDisplay(nullptr);
     ok_ = Shell("xrandr --setmonitor '*deskloop-left' 640/169x1024/270+0+0 none") &&
           Shell("xrandr --setmonitor deskloop-right 640/169x1024/270+640+0 none");
   }
   ~TwoMonitors() {
     Shell("xrandr --delmonitor deskloop-left");
     Shell("xrandr --delmonitor deskloop-right");
+    if (hold_) XCloseDisplay(hold_);
   }
   bool Ok() const { return ok_; }
 
  private:
+  _XDisplay* hold_ = nullptr;
   bool ok_ = false;
 };
 

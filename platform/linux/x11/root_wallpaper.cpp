@@ -98,8 +98,15 @@ bool PutBack(Display* d, unsigned long root, const RootWallpaper& saved) {
     const SavedPixmap& saved;
   } properties[] = {{kXrootPmap, now.xroot, saved.xroot},
                     {kEsetrootPmap, now.esetroot, saved.esetroot}};
-  for (const auto& p : properties)
-    if (p.now.id == 0 && StillTheSame(d, p.saved)) Publish(d, root, p.name, p.saved.id);
+  for (const auto& p : properties) {
+    const bool same = StillTheSame(d, p.saved);
+    if (p.now.id == 0 && same) Publish(d, root, p.name, p.saved.id);
+    // Left published through the blank (ESETROOT_PMAP_ID) while its pixmap
+    // went and its id may now name another client's: a setter would free
+    // that client's resources through it.
+    if (p.now.id != 0 && p.now.id == p.saved.id && !same)
+      XDeleteProperty(d, root, x11::Intern(d, p.name));
+  }
 
   const SavedPixmap& shown = saved.xroot.id ? saved.xroot : saved.esetroot;
   // The check and the use are apart: the pixmap may still go in between,
