@@ -28,7 +28,7 @@ constexpr const char* kShows = "shows ";
   prctl(PR_SET_NAME, "deskloop-guard");
   std::optional<RootWallpaper> saved;
   bool coloured = false;  // the program has given the root a colour since
-  std::uint32_t colour = 0;
+  std::uint32_t colour = 0;  // as the root read just after it was shown
   std::string pending;
   char chunk[512];
   for (;;) {
@@ -56,7 +56,7 @@ constexpr const char* kShows = "shows ";
     if (Display* d = XOpenDisplay(nullptr)) {
       // A background the user gave the root meanwhile stays, as the
       // program would leave it (x11_desktop.h).
-      if (!coloured || StillShowsColour(d, DefaultRootWindow(d), colour))
+      if (!coloured || StillShows(d, DefaultRootWindow(d), colour))
         linux_platform::PutBack(d, DefaultRootWindow(d), *saved);
       else
         FreeReplaced(d, DefaultRootWindow(d), *saved);

@@ -38,9 +38,10 @@ class Guardian {
 
   void Saved(const RootWallpaper& saved);
   void PutBack();
-  // The colour the program has given the root since Saved: a root that
-  // shows another when the program dies is left as it is.
-  void Shows(std::uint32_t colour);
+  // How the root read (ShownColour) just after the program gave it a colour
+  // since Saved: a root that reads otherwise when the program dies is left
+  // as it is.
+  void Shows(std::uint32_t reading);
 
  private:
   void Tell(const std::string& line);

@@ -58,9 +58,8 @@ std::uint32_t ShownColour(Display* d, unsigned long root) {
   return colour;
 }
 
-bool StillShowsColour(Display* d, unsigned long root, std::uint32_t colour) {
-  // Compared as the screen shows it: a visual with fewer bits rounds it.
-  return ShownColour(d, root) == x11::ColourOf(d, x11::PixelOf(d, colour));
+bool StillShows(Display* d, unsigned long root, std::uint32_t shown) {
+  return ShownColour(d, root) == shown;
 }
 
 void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {

@@ -46,10 +46,11 @@ void Unpublish(_XDisplay* d, unsigned long root);
 void ShowColour(_XDisplay* d, unsigned long root, std::uint32_t colour);
 // The colour the root's background shows (at its top left corner).
 std::uint32_t ShownColour(_XDisplay* d, unsigned long root);
-// Whether the root's background still shows colour, as a blank left it:
+// Whether ShownColour still reads shown, as it read just after a blank:
 // false once another client (xsetroot -solid, a wallpaper setter) has given
-// the root a background of its own.
-bool StillShowsColour(_XDisplay* d, unsigned long root, std::uint32_t colour);
+// the root a background of its own. Readings are compared, not colours: a
+// visual with fewer bits, or a compositor, may read a colour otherwise.
+bool StillShows(_XDisplay* d, unsigned long root, std::uint32_t shown);
 
 // Puts saved back. A property that was taken away is published again only
 // while its id still names the same pixmap (same size and depth) and no

@@ -90,7 +90,7 @@ unsigned long X11DesktopSettings::ShownPixmap() {
 
 bool X11DesktopSettings::TakenOver() {
   if (!saved_ || shown_.pixmap != 0) return false;
-  if (StillShowsColour(context_.display, context_.root, shown_.colour)) return false;
+  if (!blankReading_ || StillShows(context_.display, context_.root, *blankReading_)) return false;
   // The user gave the root another background meanwhile: that is theirs,
   // and neither the saved wallpaper nor the saved colour goes over it.
   FreeReplaced(context_.display, context_.root, *saved_);
@@ -109,6 +109,7 @@ void X11DesktopSettings::Settle() {
 
 void X11DesktopSettings::Forget() {
   saved_.reset();
+  blankReading_.reset();
   if (context_.guardian) context_.guardian->PutBack();
 }
 
@@ -150,7 +151,9 @@ bool X11DesktopSettings::SetSysColors(int count, const int* elements,
 void X11DesktopSettings::ShowColour(std::uint32_t colour) {
   linux_platform::ShowColour(context_.display, context_.root, colour);
   shown_ = {0, colour};
-  if (saved_ && context_.guardian) context_.guardian->Shows(colour);
+  if (!saved_) return;
+  blankReading_ = ShownColour();
+  if (context_.guardian) context_.guardian->Shows(*blankReading_);
 }
 
 std::uint32_t X11DesktopSettings::ShownColour() {

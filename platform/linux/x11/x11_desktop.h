@@ -71,6 +71,7 @@ class X11DesktopSettings final : public IDesktopSettings {
   std::optional<RootWallpaper> saved_;   // what the root had before this program changed it
   Shown shown_;                          // while saved_: what the root shows now
   bool leaveColour_ = false;             // after TakenOver: the next colour set is not shown
+  std::optional<std::uint32_t> blankReading_;  // ShownColour just after the colour was shown
 };
 
 }  // namespace deskloop::linux_platform
