@@ -6,6 +6,8 @@
 //   xio    breaks its X connection
 //   run    runs the message loop until the window closes, then "closed"
 //   close  closes its window as the user does
+//   toggle clicks the "壁紙ビデオ" box off and on 20 times, prints "toggled"
+//          and then runs as run does
 // The second argument is the clip. With a third, the main window moves to
 // 0,0 first, out of the region the desktop tests watch.
 #include <QWidget>
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
   } else if (mode == "xio") {
     shutdown(ConnectionNumber(s.Context().display), SHUT_RDWR);
     s.Pump(seconds(10));
+  } else if (mode == "toggle") {
+    for (int i = 0; i < 40; ++i) {
+      s.ClickCheckBox();
+      s.Pump(std::chrono::milliseconds(150));
+    }
+    std::puts("toggled");
+    std::fflush(stdout);
+    s.Plat().application.Run();
+    std::puts("closed");
   } else if (mode == "run") {
     s.Plat().application.Run();
     std::puts("closed");

@@ -39,3 +39,8 @@ for row in feh picom pcmanfm xfdesktop xfdesktop-composited; do
     bash tests/linux/desktop_row.sh "$row" "$build/tests/linux/deskloop_linux_child" \
     "$clips/moving-320x240.mp4" "$build/desktop-rows/$row" 2> >(grep -v "fd limit" >&2)
 done
+
+# The picture on a Wayland desktop: headless sway, run as a user of its own
+# when this runs as root (tests/linux/wayland.sh).
+timeout 300 bash tests/linux/wayland.sh "$build/tests/linux/deskloop_linux_child" \
+  "$clips/moving-320x240.mp4" "$build/wayland"

@@ -165,6 +165,9 @@ void MpvPlayer::CreateMpv() {
   // else with the plain X11 output, which works on any X server.
   set("wid", std::to_string(window_->Id()));
   set("vo", "gpu,x11");
+  // wid is an X window: on a Wayland session mpv's GPU output would
+  // otherwise take its Wayland context and open a window of its own.
+  set("gpu-context", "x11egl");
   set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a
   // file; the end is reported, not acted on.
