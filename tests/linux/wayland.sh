@@ -40,7 +40,7 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
   if [[ $(id -u) -eq 0 ]]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
     chown -R "$user" "$work"
-    exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
+    exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
 fi
@@ -159,6 +159,24 @@ layer_surfaces() {  # made minus destroyed, as the program's trace says
   gone=$(grep -c -- '-> zwlr_layer_surface_v1@[0-9]*\.destroy' "$run/wayland.log" || true)
   echo $((made - gone))
 }
+
+# bench/linux/wayland_soak.sh: only the window-mode switching soak,
+# $DESKLOOP_WAYLAND_SOAK pairs of clicks, and the resident size it leaves.
+if [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]]; then
+  start_sway soak
+  DESKLOOP_SWITCHES=$DESKLOOP_WAYLAND_SOAK start_program toggle blanked
+  for _ in $(seq 6000); do
+    grep -q '^toggled$' "$run/program.log" && break
+    kill -0 $program 2>/dev/null || fail "the program ended: $(cat "$run/program.log")"
+    sleep 0.1
+  done
+  grep -q '^toggled$' "$run/program.log" || fail "the switches did not end"
+  read -r warm last < <(awk '/^rss /{v[n++]=$2} END{print v[0], v[n-1]}' "$run/program.log")
+  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${warm} kB after 20, ${last} kB at the end: $((last - warm)) kB more; $(layer_surfaces) layer surface left"
+  swaymsg -q '[title="^Form1$"] kill'
+  stop_sway
+  exit 0
+fi
 
 # The desktop: seen, under the windows, the backdrop, a close through sway.
 start_sway desktop

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/error.h"
 #include "platform/linux/qt/posted_event.h"
@@ -166,8 +167,11 @@ void MpvPlayer::CreateMpv() {
   set("wid", std::to_string(window_->Id()));
   set("vo", "gpu,x11");
   // wid is an X window: on a Wayland session mpv's GPU output would
-  // otherwise take its Wayland context and open a window of its own.
-  set("gpu-context", "x11egl");
+  // otherwise take its Wayland context and open a window of its own. (Named,
+  // the context no longer refuses a software GL renderer as mpv's probing
+  // does; elsewhere the probing stays.)
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    set("gpu-context", "x11egl");
   set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a
   // file; the end is reported, not acted on.
