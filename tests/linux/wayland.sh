@@ -40,7 +40,8 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
   if [[ $(id -u) -eq 0 ]]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
     chown -R "$user" "$work"
-    exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" bash "$work/wayland.sh" "$work"
+    exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" \
+      DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
 fi
@@ -178,7 +179,31 @@ if [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]]; then
   exit 0
 fi
 
-# The desktop: seen, under the windows, the backdrop, a close through sway.
+# bench/linux/wayland_bench.sh: the program (here the benchmark program,
+# given as the test program) on the desktop against mpv --vo=wlshm --fs
+# --panscan=1, taking turns $DESKLOOP_WAYLAND_BENCH times; prints the sums.
+if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
+  start_sway bench
+  seconds=8
+  for ((r = 1; r <= DESKLOOP_WAYLAND_BENCH; r++)); do
+    "$work/child" play-deskloop "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
+    DESKLOOP_BENCH_MPV_VO=wlshm "$work/child" play-mpv "$work/clip.mp4" $seconds 0 0 fullscreen \
+      >>"$run/mpv" 2>>"$run/bench.log"
+  done
+  sum() { awk '{ s += $1 } END { printf "%.3f", s }' "$1"; }
+  peak() { awk 'BEGIN { m = 0 } { if ($2 > m) m = $2 } END { printf "%.0f", m / 1024 }' "$1"; }
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+  read -r _ _ w h <"$run/deskloop"
+  read -r _ _ mw mh <"$run/mpv"
+  dc=$(sum "$run/deskloop") mc=$(sum "$run/mpv") dk=$(peak "$run/deskloop") mk=$(peak "$run/mpv")
+  echo "| measure | deskloop | mpv --vo=wlshm | ratio |"
+  echo "|---|---|---|---|"
+  echo "| CPU, desktop (${w}x${h} / ${mw}x${mh}), $DESKLOOP_WAYLAND_BENCH x $seconds s (s) | $dc | $mc | $(ratio "$dc" "$mc") |"
+  echo "| peak memory, desktop (MiB) | $dk | $mk | $(ratio "$dk" "$mk") |"
+  stop_sway
+  exit 0
+fi
+
 start_sway desktop
 grim "$run/before.png"
 [[ $(pixel "$run/before.png" 640 360) == "$swaybg_colour" ]] || fail "swaybg shows no colour"

@@ -12,7 +12,7 @@ namespace {
 
 class RecordedPicture final : public DesktopPicture {
  public:
-  Output Geometry() override { return {}; }
+  Output Geometry() override { return output; }
   bool Connected() override { return true; }
   void Attach(mpv_render_context*) override {}
   void Show(const Rect&) override {}
@@ -20,6 +20,7 @@ class RecordedPicture final : public DesktopPicture {
   void SetBackdrop(std::uint32_t colour) override { backdrops.push_back(colour); }
   void OnChange(std::function<void()>) override {}
   std::vector<std::uint32_t> backdrops;
+  Output output;
 };
 
 TEST(WaylandDesktop, WallpaperAndColourAreTheValuesLastSet) {
@@ -44,6 +45,16 @@ TEST(WaylandDesktop, WallpaperAndColourAreTheValuesLastSet) {
   EXPECT_EQ(picture.backdrops, std::vector<std::uint32_t>{0x00100010u});
   EXPECT_FALSE(d.SetSysColors(1, nullptr, colours));
   EXPECT_FALSE(d.SetSysColors(-1, elements, colours));
+}
+
+TEST(WaylandDesktop, WorkAreaIsTheWholeOutputOfThePicture) {
+  RecordedPicture picture;
+  picture.output = {640, 360, 2};  // logical pixels, whatever the scale
+  WaylandDesktopSettings d(picture);
+  Rect area{};
+  ASSERT_TRUE(d.GetWorkArea(&area));
+  EXPECT_EQ(area, (Rect{0, 0, 640, 360}));
+  EXPECT_FALSE(d.GetWorkArea(nullptr));
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class DesktopPicture {
  public:
   virtual ~DesktopPicture() = default;
 
-  // The output the picture is on, in its logical pixels, and the scale its
-  // buffers have; 0 sizes until the compositor has said.
+  // The output the picture is (or was last) on, in its logical pixels, and
+  // the scale its buffers have; 0 sizes until the compositor has said.
   struct Output {
     int width = 0, height = 0;
     int scale = 1;

@@ -243,10 +243,8 @@ void LayerWallpaper::DestroySurface() {
     frameWaiting_ = false;
     SkipFrame();
   }
-  {
-    std::lock_guard lock(mutex_);
-    geometry_ = {};
-  }
+  // The geometry stays the last output's: the work area until the next
+  // surface is configured.
 }
 
 void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height) {

@@ -64,9 +64,16 @@ bool WaylandDesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
 }
 
 bool WaylandDesktopSettings::GetWorkArea(Rect* area) {
-  // The picture fills the whole output, under any panel.
+  // The picture fills the whole output, under any panel: the output it is
+  // (or was last) on, which the compositor may have chosen, else the
+  // primary screen.
+  if (!area) return false;
+  if (const DesktopPicture::Output out = picture_.Geometry(); out.width > 0 && out.height > 0) {
+    *area = {0, 0, out.width, out.height};
+    return true;
+  }
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!area || !screen) return false;
+  if (!screen) return false;
   const QRect g = screen->geometry();
   *area = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   return true;

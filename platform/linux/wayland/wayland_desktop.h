@@ -5,7 +5,8 @@
 // to put back and nothing for the guardian to do; XWayland's root, which no
 // compositor shows, is not touched. The colour set is the backdrop the
 // picture shows where the video does not cover the output.
-// Implements: IDesktopSettings. The work area is the primary screen's.
+// Implements: IDesktopSettings. The work area is the whole of the output the
+// picture is (or was last) on, else the primary screen.
 // Lacks: the user's real wallpaper and colour, which Wayland does not
 // tell: both read empty and black until set.
 #pragma once
