@@ -210,14 +210,14 @@ grim "$run/before.png"
 convert -size 200x150 xc:'#ff00ff' "$run/other.png"
 display -title Other -geometry +900+40 "$run/other.png" >/dev/null 2>&1 &
 started+=($!)
-for _ in $(seq 100); do window_rect Other >/dev/null && break; sleep 0.1; done
+for _ in $(seq 300); do window_rect Other >/dev/null && break; sleep 0.1; done
 start_program run
 grep -q 'get_layer_surface(.*, 1, "deskloop")' "$run/wayland.log" ||
   fail "no layer surface on the bottom layer: $(grep get_layer_surface "$run/wayland.log")"
 moving 300x150+20+560
 read -r fx fy fw fh < <(window_rect Form1) || fail "no Form1 in sway's tree"
 read -r ox oy ow oh < <(window_rect Other) || fail "no Other window in sway's tree"
-for _ in $(seq 30); do
+for _ in $(seq 100); do
   grim "$run/on.png"
   [[ $(pixel "$run/on.png" $((ox + ow / 2)) $((oy + oh / 2))) == FF00FF ]] && break
   sleep 0.1

@@ -79,6 +79,7 @@ void PlayerWindow::Place() {
     drawn.scaleX *= out.scale;
     drawn.scaleY *= out.scale;
     if (onCrop_) onCrop_(drawn);
+    if (layerShown_) context_.picture->Show(crop_.window);
     return;
   }
   // The parent may be another client's window, gone by now.

@@ -25,6 +25,8 @@ if(DESKLOOP_WAYLAND)
     set(DESKLOOP_HAS_WAYLAND ON)
     message(STATUS "deskloop: the Wayland wallpaper is built (layer shell)")
   endif()
+else()
+  message(STATUS "deskloop: the Wayland wallpaper is left out (DESKLOOP_WAYLAND=OFF)")
 endif()
 
 if(DESKLOOP_HAS_WAYLAND)
