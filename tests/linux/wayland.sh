@@ -41,7 +41,8 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
     chown -R "$user" "$work"
     exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" \
-      DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" bash "$work/wayland.sh" "$work"
+      DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
+      DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
 fi
@@ -186,7 +187,8 @@ if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
   start_sway bench
   seconds=8
   for ((r = 1; r <= DESKLOOP_WAYLAND_BENCH; r++)); do
-    "$work/child" play-deskloop "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
+    DESKLOOP_BENCH_WINDOW_VO=${DESKLOOP_BENCH_WINDOW_VO:-} "$work/child" play-deskloop \
+      "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
     DESKLOOP_BENCH_MPV_VO=wlshm "$work/child" play-mpv "$work/clip.mp4" $seconds 0 0 fullscreen \
       >>"$run/mpv" 2>>"$run/bench.log"
   done
