@@ -75,7 +75,7 @@ start_sway() {
 output HEADLESS-1 resolution 1280x720 position 0 0 bg #$swaybg_colour solid_color
 xwayland enable
 for_window [title="^Form1\$"] floating enable
-for_window [title="^Other\$"] floating enable, move position 900 40
+for_window [title="^Other\$"] floating enable, move position 1060 40
 CONF
   # sway would make its socket where an earlier one's SWAYSOCK says.
   unset SWAYSOCK WAYLAND_DISPLAY DISPLAY
@@ -124,7 +124,8 @@ moving() {
   local region=$1 output=${2:-} changed=0 shot=(grim)
   [[ -n $output ]] && shot+=(-o "$output")
   "${shot[@]}" "$run/m1.png"
-  for _ in $(seq 8); do
+  # Longer than the clip: a reopening at its end does not count as still.
+  for _ in $(seq 20); do
     sleep 0.4
     "${shot[@]}" "$run/m2.png"
     convert "$run/m1.png" -crop "$region" +repage "$run/c1.png"
@@ -210,7 +211,7 @@ start_sway desktop
 grim "$run/before.png"
 [[ $(pixel "$run/before.png" 640 360) == "$swaybg_colour" ]] || fail "swaybg shows no colour"
 convert -size 200x150 xc:'#ff00ff' "$run/other.png"
-display -title Other -geometry +900+40 "$run/other.png" >/dev/null 2>&1 &
+display -title Other -geometry +1060+40 "$run/other.png" >/dev/null 2>&1 &
 started+=($!)
 for _ in $(seq 300); do window_rect Other >/dev/null && break; sleep 0.1; done
 start_program run
@@ -219,13 +220,19 @@ grep -q 'get_layer_surface(.*, 1, "deskloop")' "$run/wayland.log" ||
 moving 300x150+20+560
 read -r fx fy fw fh < <(window_rect Form1) || fail "no Form1 in sway's tree"
 read -r ox oy ow oh < <(window_rect Other) || fail "no Other window in sway's tree"
+# Most of the other window's rectangle is its magenta picture (the video
+# there is cyan).
+magenta() {
+  convert "$run/on.png" -crop "${ow}x${oh}+$ox+$oy" +repage -fill black +opaque '#ff00ff' \
+    -fill white -opaque '#ff00ff' -format '%[fx:int(mean*100)]' info:
+}
 for _ in $(seq 100); do
   grim "$run/on.png"
-  [[ $(pixel "$run/on.png" $((ox + ow / 2)) $((oy + oh / 2))) == FF00FF ]] && break
+  (($(magenta) >= 50)) && break
   sleep 0.1
 done
-[[ $(pixel "$run/on.png" $((ox + ow / 2)) $((oy + oh / 2))) == FF00FF ]] ||
-  fail "the other window is not above the picture"
+(($(magenta) >= 50)) ||
+  fail "the other window (${ow}x${oh}+$ox+$oy) is not above the picture: $(magenta)% of it magenta"
 convert "$run/m1.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$run/form1.png"
 convert "$run/m2.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$run/form2.png"
 [[ $(differing "$run/form1.png" "$run/form2.png") == 0 ]] ||
