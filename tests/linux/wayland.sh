@@ -214,6 +214,13 @@ convert -size 200x150 xc:'#ff00ff' "$run/other.png"
 display -title Other -geometry +1060+40 "$run/other.png" >/dev/null 2>&1 &
 started+=($!)
 for _ in $(seq 300); do window_rect Other >/dev/null && break; sleep 0.1; done
+# The rule above may meet the window before it has its title: placed again,
+# away from the main window.
+for _ in $(seq 50); do
+  swaymsg -q '[title="^Other$"] floating enable, move position 1060 40' || true
+  [[ $(window_rect Other) == "1060 40 "* ]] && break
+  sleep 0.1
+done
 start_program run
 grep -q 'get_layer_surface(.*, 1, "deskloop")' "$run/wayland.log" ||
   fail "no layer surface on the bottom layer: $(grep get_layer_surface "$run/wayland.log")"
