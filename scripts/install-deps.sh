@@ -21,6 +21,8 @@ packages=(
   # the desktops the Linux program is tested on, and its xcb queries
   openbox feh picom pcmanfm xfdesktop4 xfwm4 wmctrl dbus-daemon libx11-xcb-dev
   libxcb-randr0-dev
+  # the picture on Wayland desktops, and its tests under headless sway
+  libwayland-dev libwayland-bin wayland-protocols sway swaybg grim xwayland python3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <mpv/client.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -27,7 +28,9 @@ mpv_handle* Start(int width, int height, bool fullScreen) {
   set("input-default-bindings", "no");
   set("input-vo-keyboard", "no");
   set("terminal", "no");
-  set("vo", "gpu,x11");
+  // DESKLOOP_BENCH_MPV_VO: another output (wlshm on a Wayland desktop).
+  const char* vo = std::getenv("DESKLOOP_BENCH_MPV_VO");
+  set("vo", vo && *vo ? vo : "gpu,x11");
   set("hwdec", "auto-safe");
   set("osd-level", "0");
   set("force-window", "yes");

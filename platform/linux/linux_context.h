@@ -24,6 +24,7 @@ class IApplication;
 
 namespace deskloop::linux_platform {
 
+class DesktopPicture;
 class DesktopStacking;
 class Guardian;
 
@@ -47,6 +48,9 @@ struct LinuxContext {
   std::set<Hwnd> hiddenShown;
   // Keeps the picture on the desktop above the desktop windows.
   DesktopStacking* stacking = nullptr;
+  // The picture on a Wayland desktop with the layer shell (wayland/), else
+  // null: then the picture on the desktop is X11's.
+  DesktopPicture* picture = nullptr;
   // Told each change of the root's wallpaper, to undo it if the process dies.
   Guardian* guardian = nullptr;
   // The rectangle each player's window was last given, in its parent's

@@ -17,6 +17,10 @@
 #include "platform/linux/signal_watch.h"
 #include "platform/linux/x11/x11_util.h"
 #include "platform/linux/x11/x11_windows.h"
+#include "platform/linux/wayland/desktop_picture.h"
+#ifdef DESKLOOP_WAYLAND
+#include "platform/linux/wayland/wayland_desktop.h"
+#endif
 
 namespace deskloop::linux_platform {
 
@@ -56,7 +60,12 @@ LinuxPlatform::LinuxPlatform() {
   application_ = std::make_unique<QtApplication>(context_);
   context_.application = application_.get();
   windows_ = std::make_unique<X11WindowSystem>(context_);
-  desktop_ = std::make_unique<X11DesktopSettings>(context_);
+#ifdef DESKLOOP_WAYLAND
+  picture_ = ConnectDesktopPicture();
+  context_.picture = picture_.get();
+  if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
+#endif
+  if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
   stacking_->OnAreaChanged([this] { PlaceAgain(); });
@@ -78,6 +87,8 @@ LinuxPlatform::~LinuxPlatform() {
   platform_.reset();
   forms_.reset();
   desktop_.reset();
+  context_.picture = nullptr;
+  picture_.reset();
   windows_.reset();
   application_.reset();
   context_.stacking = nullptr;

@@ -7,9 +7,12 @@
 // watches the closing signals (signal_watch.h), keeps the picture on the
 // desktop above the desktop windows (desktop_stacking.h) and loads Qt's own
 // translations for the system's language, so its dialogs speak it.
+// On a Wayland desktop with the layer shell the picture on the desktop is a
+// layer surface of its own (wayland/layer_wallpaper.h) and the desktop
+// settings are in-process values (wayland/wayland_desktop.h).
 // Lacks: COM (Initialize has nothing to start), other display servers than
-// X11 (Qt's made-up command line names its xcb platform; Wayland sessions
-// run it through XWayland).
+// X11 for the windows (Qt's made-up command line names its xcb platform;
+// Wayland sessions run them through XWayland).
 #pragma once
 
 #include <memory>
@@ -24,7 +27,7 @@ namespace deskloop::linux_platform {
 class QtApplication;
 class QtFormLibrary;
 class X11WindowSystem;
-class X11DesktopSettings;
+class DesktopPicture;
 class Guardian;
 class DesktopStacking;
 class SignalWatch;
@@ -49,7 +52,8 @@ class LinuxPlatform final : public NativePlatform {
   std::unique_ptr<DesktopStacking> stacking_;
   std::unique_ptr<QtApplication> application_;
   std::unique_ptr<X11WindowSystem> windows_;
-  std::unique_ptr<X11DesktopSettings> desktop_;
+  std::unique_ptr<DesktopPicture> picture_;
+  std::unique_ptr<IDesktopSettings> desktop_;
   std::unique_ptr<QtFormLibrary> forms_;
   std::unique_ptr<Platform> platform_;
 };

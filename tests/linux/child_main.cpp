@@ -6,15 +6,21 @@
 //   xio    breaks its X connection
 //   run    runs the message loop until the window closes, then "closed"
 //   close  closes its window as the user does
+//   toggle clicks the "壁紙ビデオ" box off and on 20 times ($DESKLOOP_SWITCHES),
+//          prints its resident size ("rss <kB>") after 10 and at the end,
+//          then "toggled", and then runs as run does
 // The second argument is the clip. With a third, the main window moves to
 // 0,0 first, out of the region the desktop tests watch.
 #include <QWidget>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/linux/session.h"
@@ -24,6 +30,17 @@
 
 using deskloop::linux_tests::Session;
 using std::chrono::seconds;
+
+namespace {
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
@@ -47,6 +64,21 @@ int main(int argc, char** argv) {
   } else if (mode == "xio") {
     shutdown(ConnectionNumber(s.Context().display), SHUT_RDWR);
     s.Pump(seconds(10));
+  } else if (mode == "toggle") {
+    const char* pairs = std::getenv("DESKLOOP_SWITCHES");
+    const int n = pairs ? std::max(1, std::atoi(pairs)) : 20;
+    for (int i = 0; i < n; ++i) {
+      for (int click = 0; click < 2; ++click) {
+        s.ClickCheckBox();
+        s.Pump(std::chrono::milliseconds(n > 20 ? 40 : 150));
+      }
+      // The resident size once warmed up, and at the end.
+      if (i == std::min(n - 1, 9) || i == n - 1) std::printf("rss %ld\n", ResidentKb());
+    }
+    std::puts("toggled");
+    std::fflush(stdout);
+    s.Plat().application.Run();
+    std::puts("closed");
   } else if (mode == "run") {
     s.Plat().application.Run();
     std::puts("closed");

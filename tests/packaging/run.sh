@@ -96,7 +96,11 @@ if [[ -z $deb ]]; then
 else
   dpkg-deb --field "$deb"
   depends=$(dpkg-deb --field "$deb" Depends)
-  for lib in libmpv2 libqt6widgets6 libx11-6; do
+  libs=(libmpv2 libqt6widgets6 libx11-6)
+  # With the picture on Wayland desktops built in, libwayland's client too.
+  readelf -d "$root/linux/platform/linux/deskloop" 2>/dev/null | grep -q 'libwayland-client' &&
+    libs+=(libwayland-client0)
+  for lib in "${libs[@]}"; do
     [[ $depends =~ (^|, )$lib( |,|$) ]] || note_failure "Depends does not name $lib: $depends"
   done
   # Every dependency is a package Debian has, so apt-get -f install can

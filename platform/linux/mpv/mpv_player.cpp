@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/error.h"
 #include "platform/linux/qt/posted_event.h"
+#include "platform/linux/wayland/desktop_picture.h"
 
 namespace deskloop::linux_platform {
 
@@ -90,6 +92,12 @@ MpvPlayer::MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication
 
 MpvPlayer::~MpvPlayer() {
   context_.reparentListeners.erase(this);
+  if (renderer_) {
+    context_.picture->OnChange(nullptr);
+    context_.picture->Attach(nullptr);
+    mpv_render_context_free(renderer_);
+    renderer_ = nullptr;
+  }
   // No wake-up arrives once mpv is gone; one still queued is discarded with
   // the waker.
   if (mpv_) mpv_terminate_destroy(mpv_);
@@ -111,11 +119,20 @@ Hwnd MpvPlayer::Handle() {
   settings_ = DecodePlayerSettings(persistedState_);
   window_ = std::make_unique<PlayerWindow>(context_, windows_, parent_, initial_);
   window_->OnCrop([this](const VisibleCrop& crop) { ApplyCrop(crop); });
+  window_->OnLayer([this](bool on) { UseLayer(on); });
   try {
     CreateMpv();
   } catch (...) {
     window_.reset();
     throw;
+  }
+  if (renderer_) {
+    // The output's size or scale changed, or the compositor went away: the
+    // picture is placed again, on the main thread.
+    context_.picture->OnChange([this] {
+      QMetaObject::invokeMethod(
+          waker_.get(), [this] { if (window_) window_->Reparented(); }, Qt::QueuedConnection);
+    });
   }
   context_.reparentListeners[this] = [this](Hwnd h) {
     if (window_ && h == window_->Id()) window_->Reparented();
@@ -156,6 +173,12 @@ void MpvPlayer::CreateMpv() {
   // else with the plain X11 output, which works on any X server.
   set("wid", std::to_string(window_->Id()));
   set("vo", "gpu,x11");
+  // wid is an X window: on a Wayland session mpv's GPU output would
+  // otherwise take its Wayland context and open a window of its own. (Named,
+  // the context no longer refuses a software GL renderer as mpv's probing
+  // does; elsewhere the probing stays.)
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    set("gpu-context", "x11egl");
   set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a
   // file; the end is reported, not acted on.
@@ -172,7 +195,10 @@ void MpvPlayer::CreateMpv() {
   if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
-  for (const auto& [name, value] : context_.mpvOptions) set(name.c_str(), value);
+  for (const auto& [name, value] : context_.mpvOptions) {
+    set(name.c_str(), value);
+    if (name == "vo") windowVo_ = value;
+  }
 
   if (const int e = mpv_initialize(m); e < 0) {
     mpv_terminate_destroy(m);
@@ -180,9 +206,22 @@ void MpvPlayer::CreateMpv() {
   }
   mpv_observe_property(m, 1, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(m, 2, "eof-reached", MPV_FORMAT_FLAG);
+  if (context_.picture) {
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&renderer_, m, params) < 0) renderer_ = nullptr;
+    if (renderer_) context_.picture->Attach(renderer_);
+  }
   mpv_ = m;
   waker_ = std::make_unique<Waker>(*this);
   mpv_set_wakeup_callback(mpv_, &MpvPlayer::Wakeup, this);
+}
+
+void MpvPlayer::UseLayer(bool on) {
+  if (!mpv_ || !renderer_ || on == onLayer_) return;
+  onLayer_ = on;
+  mpv_set_property_string(mpv_, "vo", on ? "libmpv" : windowVo_.c_str());
 }
 
 HResult MpvPlayer::Load() {

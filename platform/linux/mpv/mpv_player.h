@@ -18,9 +18,16 @@
 // The current media item exists from PutURL until the media is closed
 // (PutURL with nullptr), as the control's does, also when it fails to play;
 // Play on an item that failed or was closed by an end loads it again.
+//
+// On a Wayland desktop with the layer shell (context.picture) the player
+// also has one software render context for its whole life (freeing it
+// during playback would drop the video track), and mpv's output is switched
+// to it (vo=libmpv) while the picture is on that surface, back to the
+// window's output when it leaves.
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +78,7 @@ class MpvPlayer final : public IPlayerControl {
   };
 
   void CreateMpv();
+  void UseLayer(bool on);  // mpv's output for the layer surface, or the window's
   // mpv_picture.cpp: the picture's size as mpv reads it, and the part of
   // it drawn into the window.
   PictureSize ReadPicture();
@@ -97,6 +105,9 @@ class MpvPlayer final : public IPlayerControl {
 
   std::unique_ptr<PlayerWindow> window_;
   mpv_handle* mpv_ = nullptr;
+  mpv_render_context* renderer_ = nullptr;  // on the layer surface's desktops
+  std::string windowVo_ = "gpu,x11";
+  bool onLayer_ = false;
   std::unique_ptr<QObject> waker_;
   std::atomic<bool> wakeupPosted_{false};
   std::deque<Notification> queue_;

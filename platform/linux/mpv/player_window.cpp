@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
+#include "platform/linux/wayland/desktop_picture.h"
 #include "platform/linux/x11/desktop_stacking.h"
 #include "platform/linux/x11/x11_util.h"
 
@@ -36,6 +37,7 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
 }
 
 PlayerWindow::~PlayerWindow() {
+  if (layerShown_) context_.picture->Hide();
   context_.hiddenShown.erase(window_);
   if (context_.stacking) context_.stacking->Release(window_);
   context_.playerRectangles.erase(window_);
@@ -66,6 +68,20 @@ void PlayerWindow::SetPicture(const PictureSize& picture, bool stretch) {
 
 void PlayerWindow::Place() {
   Display* d = context_.display;
+  if (OnLayer()) {
+    // Cut to the output, drawn at its scale: mpv's unscaled sizes are in
+    // buffer pixels.
+    const DesktopPicture::Output out = context_.picture->Geometry();
+    crop_ = out.width > 0 && out.height > 0
+                ? CropToVisible(rect_, out.width, out.height, picture_, stretch_)
+                : VisibleCrop{rect_};
+    VisibleCrop drawn = crop_;
+    drawn.scaleX *= out.scale;
+    drawn.scaleY *= out.scale;
+    if (onCrop_) onCrop_(drawn);
+    if (layerShown_) context_.picture->Show(crop_.window);
+    return;
+  }
   // The parent may be another client's window, gone by now.
   const auto parent = x11::ShapeOf(d, x11::ParentOf(d, window_));
   crop_ = context_.wholeRectangleWindow || !parent
@@ -97,10 +113,25 @@ bool PlayerWindow::OnDesktop() {
   return parent == 0 || parent == FindDesktopWindow(windows_);
 }
 
+bool PlayerWindow::OnLayer() {
+  return !empty_ && !visible_ && context_.picture && context_.picture->Connected() &&
+         OnDesktop();
+}
+
 void PlayerWindow::Apply() {
   Display* d = context_.display;
   hiddenPicture_ = false;
-  if (empty_) {
+  const bool layer = OnLayer();
+  if (layer != layerShown_) {
+    layerShown_ = layer;
+    if (layer) Place();  // cut to the output, no longer to the X parent
+    if (!layer) context_.picture->Hide();
+    if (onLayer_) onLayer_(layer);
+  }
+  if (layer) {
+    XUnmapWindow(d, window_);
+    context_.picture->Show(crop_.window);
+  } else if (empty_) {
     XUnmapWindow(d, window_);
   } else if (visible_) {
     XMapWindow(d, window_);

@@ -14,6 +14,10 @@
 // screen) is drawn only where it can be seen: the X window is cut to that
 // part and mpv is told how to show the same picture in it (visible_crop.h).
 // The rectangle set stays the window's rectangle for everything else.
+//
+// On a Wayland desktop with the layer shell (context.picture) the hidden
+// picture on the desktop goes to that surface instead, cut to its output,
+// and the X window is unmapped: XWayland's root is never shown.
 #pragma once
 
 #include <functional>
@@ -48,11 +52,15 @@ class PlayerWindow {
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
   void Reparented();
+  // Told when the picture moves onto the Wayland surface (true) and off it.
+  void OnLayer(std::function<void(bool)> listener) { onLayer_ = std::move(listener); }
+  bool ShowsOnLayer() const { return layerShown_; }
   // Mapped and kept above the desktop windows while hidden.
   bool ShowsHiddenPicture() const { return hiddenPicture_; }
 
  private:
   bool OnDesktop();
+  bool OnLayer();  // the hidden picture on the desktop goes to the layer surface
   void Apply();
   void Place();  // the window for rect_ in the current parent
 
@@ -62,11 +70,13 @@ class PlayerWindow {
   bool visible_ = true;
   bool empty_ = false;
   bool hiddenPicture_ = false;
+  bool layerShown_ = false;
   Rect rect_{};
   PictureSize picture_{};
   bool stretch_ = true;
   VisibleCrop crop_{};
   std::function<void(const VisibleCrop&)> onCrop_;
+  std::function<void(bool)> onLayer_;
 };
 
 }  // namespace deskloop::linux_platform

@@ -1,0 +1,548 @@
+#include "platform/linux/wayland/layer_wallpaper.h"
+
+#include <mpv/render.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/wayland/layer_shell.h"
+
+namespace deskloop::linux_platform {
+
+namespace {
+
+using Self = LayerWallpaper;
+Self* Of(void* data) { return static_cast<Self*>(data); }
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// How long a frame of mpv's waits for the compositor's frame callback
+// before it is consumed unrendered: mpv's output waits on every frame.
+constexpr std::int64_t kFrameWaitMs = 50;
+
+void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+            std::uint32_t version) {
+  Of(data)->AddGlobal(registry, name, interface, version);
+}
+void GlobalRemove(void* data, wl_registry*, std::uint32_t name) { Of(data)->RemoveGlobal(name); }
+const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+
+// wl_output: only the name and the scale matter here; "done" ends a batch.
+struct OutputListenerData {
+  Self* self;
+  Self::OutputInfo* info;
+};
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {}
+void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void OutputDone(void* data, wl_output*) {
+  auto* d = static_cast<OutputListenerData*>(data);
+  d->self->OutputChanged(*d->info);
+}
+void OutputScale(void* data, wl_output*, int32_t factor) {
+  static_cast<OutputListenerData*>(data)->info->scale = std::max(1, factor);
+}
+void OutputName(void* data, wl_output*, const char* name) {
+  static_cast<OutputListenerData*>(data)->info->name = name ? name : "";
+}
+void OutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode,  OutputDone,
+                                            OutputScale,    OutputName, OutputDescription};
+
+void SurfaceEnter(void* data, wl_surface*, wl_output* output) { Of(data)->Entered(output); }
+void SurfaceLeave(void*, wl_surface*, wl_output*) {}
+const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
+
+void FrameDoneThunk(void* data, wl_callback*, std::uint32_t) { Of(data)->FrameDone(); }
+const wl_callback_listener kFrameListener = {FrameDoneThunk};
+
+void LayerConfigure(void* data, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
+  Of(data)->Configured(serial, w, h);
+}
+void LayerClosed(void* data) { Of(data)->Closed(); }
+const deskloop_layer_events kLayerEvents = {LayerConfigure, LayerClosed};
+
+std::uint32_t Pixel(std::uint32_t colorref) {
+  return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
+
+void Fill(ShmBuffer& b, int left, int top, int right, int bottom, std::uint32_t pixel) {
+  for (int y = top; y < bottom; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(b.Pixels() + static_cast<std::size_t>(y) * b.Stride());
+    std::fill(row + left, row + right, pixel);
+  }
+}
+
+bool RenderInto(mpv_render_context* renderer, std::uint8_t* pixels, std::size_t stride, int width,
+                int height, bool skip) {
+  int size[2] = {width, height};
+  int one = 1;
+  char format[] = "bgr0";
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                               {MPV_RENDER_PARAM_SW_FORMAT, format},
+                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                               {MPV_RENDER_PARAM_SW_POINTER, pixels},
+                               {skip ? MPV_RENDER_PARAM_SKIP_RENDERING : MPV_RENDER_PARAM_INVALID,
+                                &one},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  return mpv_render_context_render(renderer, params) >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const std::string& primaryOutput) {
+  // Without WAYLAND_DISPLAY libwayland would try "wayland-0", which may be
+  // some other session's.
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name || !*name) return nullptr;
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return nullptr;
+  std::unique_ptr<LayerWallpaper> w(new LayerWallpaper(display));
+  w->primary_ = primaryOutput;
+  w->registry_ = wl_display_get_registry(display);
+  wl_registry_add_listener(w->registry_, &kRegistryListener, w.get());
+  // The globals, then each output's first batch of events.
+  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) return nullptr;
+  if (!w->compositor_ || !w->shm_ || !w->shell_) return nullptr;
+  w->wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (w->wake_ < 0) return nullptr;
+  w->thread_ = std::thread([p = w.get()] { p->Run(); });
+  return w;
+}
+
+LayerWallpaper::LayerWallpaper(wl_display* display) : display_(display) {}
+
+LayerWallpaper::~LayerWallpaper() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    Wake();
+    thread_.join();
+  }
+  if (connected_) {
+    DestroySurface();
+    for (auto& o : outputs_) {
+      if (wl_output_get_version(o->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(o->output);
+      else
+        wl_output_destroy(o->output);
+    }
+    if (shell_) deskloop_layer_shell_destroy(shell_);
+    if (shm_) wl_shm_destroy(shm_);
+    if (compositor_) wl_compositor_destroy(compositor_);
+    if (registry_) wl_registry_destroy(registry_);
+    wl_display_flush(display_);
+  }
+  for (auto& o : outputs_) delete static_cast<OutputListenerData*>(wl_output_get_user_data(o->output));
+  wl_display_disconnect(display_);
+  if (wake_ >= 0) close(wake_);
+}
+
+void LayerWallpaper::AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                               std::uint32_t version) {
+  const auto bind = [&](const wl_interface* i, std::uint32_t most) {
+    return wl_registry_bind(registry, name, i, std::min(version, most));
+  };
+  if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4) {
+    compositor_ = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+  } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+    shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+  } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+    shell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
+    auto info = std::make_unique<OutputInfo>();
+    info->global = name;
+    info->output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
+    wl_output_add_listener(info->output, &kOutputListener,
+                           new OutputListenerData{this, info.get()});
+    outputs_.push_back(std::move(info));
+    std::lock_guard lock(mutex_);
+    changed_ = true;
+  }
+}
+
+void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
+  const auto it = std::find_if(outputs_.begin(), outputs_.end(),
+                               [name](const auto& o) { return o->global == name; });
+  if (it == outputs_.end()) return;
+  OutputInfo* gone = it->get();
+  if (surface_ && (on_ == gone || entered_ == gone->output)) DestroySurface();
+  delete static_cast<OutputListenerData*>(wl_output_get_user_data(gone->output));
+  if (wl_output_get_version(gone->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+    wl_output_release(gone->output);
+  else
+    wl_output_destroy(gone->output);
+  outputs_.erase(it);
+  std::lock_guard lock(mutex_);
+  changed_ = true;
+}
+
+void LayerWallpaper::OutputChanged(OutputInfo& output) {
+  if (!surface_) {
+    // A new output, or the primary one named at last.
+    std::lock_guard lock(mutex_);
+    changed_ = true;
+    return;
+  }
+  const bool ours = on_ ? on_ == &output : entered_ == output.output;
+  if (ours && output.scale != scale_ && configured_) Configured(0, 0, 0);
+}
+
+LayerWallpaper::OutputInfo* LayerWallpaper::Target() {
+  std::string primary;
+  {
+    std::lock_guard lock(mutex_);
+    primary = primary_;
+  }
+  for (auto& o : outputs_)
+    if (!primary.empty() && o->name == primary) return o.get();
+  return nullptr;  // the compositor chooses
+}
+
+void LayerWallpaper::CreateSurface() {
+  on_ = Target();
+  entered_ = nullptr;
+  surface_ = wl_compositor_create_surface(compositor_);
+  wl_surface_add_listener(surface_, &kSurfaceListener, this);
+  // Clicks go through to whatever the compositor puts there.
+  wl_region* none = wl_compositor_create_region(compositor_);
+  wl_surface_set_input_region(surface_, none);
+  wl_region_destroy(none);
+  layer_ = deskloop_layer_surface(shell_, surface_, on_ ? on_->output : nullptr, "deskloop",
+                                  &kLayerEvents, this);
+  configured_ = false;
+  // The first commit carries no buffer: the compositor answers with the size.
+  wl_surface_commit(surface_);
+}
+
+void LayerWallpaper::DestroySurface() {
+  if (frame_) wl_callback_destroy(frame_);
+  frame_ = nullptr;
+  if (layer_) deskloop_layer_surface_destroy(layer_);
+  layer_ = nullptr;
+  if (surface_) wl_surface_destroy(surface_);
+  surface_ = nullptr;
+  for (auto& b : buffers_) b.Reset();
+  configured_ = false;
+  on_ = nullptr;
+  entered_ = nullptr;
+  if (frameWaiting_) {
+    frameWaiting_ = false;
+    SkipFrame();
+  }
+  // The geometry stays the last output's: the work area until the next
+  // surface is configured.
+}
+
+void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+  if (!surface_) return;
+  if (serial) deskloop_layer_surface_ack(layer_, serial);
+  if (width) width_ = static_cast<int>(width);
+  if (height) height_ = static_cast<int>(height);
+  int scale = 1;
+  for (auto& o : outputs_)
+    if (on_ ? o.get() == on_ : o->output == entered_) scale = o->scale;
+  if (!configured_ || scale != scale_ || buffers_[0].Width() != width_ * scale ||
+      buffers_[0].Height() != height_ * scale) {
+    scale_ = scale;
+    for (auto& b : buffers_) b.Create(shm_, width_ * scale_, height_ * scale_);
+    wl_surface_set_buffer_scale(surface_, scale_);
+  }
+  configured_ = true;
+  Output now{width_, height_, scale_};
+  bool changed;
+  {
+    std::lock_guard lock(mutex_);
+    changed = !(geometry_ == now);
+    geometry_ = now;
+  }
+  redraw_ = true;
+  if (!frame_ && Draw()) redraw_ = false;
+  if (changed) Notify();
+}
+
+void LayerWallpaper::Closed() {
+  // The output went away (or the compositor let the surface go): the
+  // picture goes on another once the outputs have settled.
+  DestroySurface();
+}
+
+void LayerWallpaper::Entered(wl_output* output) {
+  entered_ = output;
+  if (!on_ && configured_) Configured(0, 0, 0);
+}
+
+void LayerWallpaper::FrameDone() {
+  if (frame_) wl_callback_destroy(frame_);
+  frame_ = nullptr;
+  if (frameWaiting_ || redraw_) {
+    const bool waiting = frameWaiting_;
+    frameWaiting_ = false;
+    if (Draw())
+      redraw_ = false;
+    else if (waiting)
+      SkipFrame();
+  }
+}
+
+void LayerWallpaper::RenderUpdate(void* p) {
+  auto* self = Of(p);
+  self->renderPending_ = true;
+  self->Wake();
+}
+
+void LayerWallpaper::TakeFrame() {
+  std::uint64_t flags = 0;
+  {
+    std::lock_guard lock(renderMutex_);
+    if (!renderer_) return;
+    flags = mpv_render_context_update(renderer_);
+  }
+  if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
+  if (!surface_ || !configured_ || !connected_) return SkipFrame();
+  if (!frame_ && Draw()) {
+    redraw_ = false;
+    return;
+  }
+  frameWaiting_ = true;
+  waitingSince_ = NowMs();
+}
+
+void LayerWallpaper::SkipFrame() {
+  std::lock_guard lock(renderMutex_);
+  if (!renderer_) return;
+  std::uint8_t pixel[64];
+  RenderInto(renderer_, pixel, 64, 1, 1, true);
+}
+
+bool LayerWallpaper::Draw() {
+  ShmBuffer* b = !buffers_[0].busy ? &buffers_[0] : !buffers_[1].busy ? &buffers_[1] : nullptr;
+  if (!b || !b->Buffer()) return false;
+  const int w = b->Width(), h = b->Height();
+  // The video's part in buffer pixels, and what of it the buffer holds.
+  const Rect v{shownVideo_.left * scale_, shownVideo_.top * scale_, shownVideo_.right * scale_,
+               shownVideo_.bottom * scale_};
+  const Rect c{std::clamp(v.left, 0, w), std::clamp(v.top, 0, h), std::clamp(v.right, 0, w),
+               std::clamp(v.bottom, 0, h)};
+  const bool seen = c.right > c.left && c.bottom > c.top;
+  const std::uint32_t backdrop = Pixel(shownBackdrop_);
+  if (!seen) {
+    Fill(*b, 0, 0, w, h, backdrop);
+  } else {
+    Fill(*b, 0, 0, w, c.top, backdrop);
+    Fill(*b, 0, c.bottom, w, h, backdrop);
+    Fill(*b, 0, c.top, c.left, c.bottom, backdrop);
+    Fill(*b, c.right, c.top, w, c.bottom, backdrop);
+    std::lock_guard lock(renderMutex_);
+    const int vw = v.right - v.left, vh = v.bottom - v.top;
+    bool drawn = false;
+    if (renderer_ && c.left == v.left && c.top == v.top && c.right == v.right &&
+        c.bottom == v.bottom) {
+      drawn = RenderInto(renderer_,
+                         b->Pixels() + static_cast<std::size_t>(c.top) * b->Stride() +
+                             static_cast<std::size_t>(c.left) * 4,
+                         b->Stride(), vw, vh, false);
+    } else if (renderer_) {
+      // Overhanging the output (by at most the cut's two source pixels):
+      // drawn whole aside, the part on the output copied.
+      const std::size_t stride = (static_cast<std::size_t>(vw) * 4 + 63) / 64 * 64;
+      scratch_.resize(stride * static_cast<std::size_t>(vh) + 64);
+      auto* base = reinterpret_cast<std::uint8_t*>(
+          (reinterpret_cast<std::uintptr_t>(scratch_.data()) + 63) / 64 * 64);
+      drawn = RenderInto(renderer_, base, stride, vw, vh, false);
+      if (drawn)
+        for (int y = c.top; y < c.bottom; ++y)
+          std::memcpy(b->Pixels() + static_cast<std::size_t>(y) * b->Stride() +
+                          static_cast<std::size_t>(c.left) * 4,
+                      base + static_cast<std::size_t>(y - v.top) * stride +
+                          static_cast<std::size_t>(c.left - v.left) * 4,
+                      static_cast<std::size_t>(c.right - c.left) * 4);
+    }
+    if (!drawn) Fill(*b, c.left, c.top, c.right, c.bottom, 0);
+  }
+  wl_surface_attach(surface_, b->Buffer(), 0, 0);
+  wl_surface_damage_buffer(surface_, 0, 0, w, h);
+  frame_ = wl_surface_frame(surface_);
+  wl_callback_add_listener(frame_, &kFrameListener, this);
+  wl_surface_commit(surface_);
+  b->busy = true;
+  return true;
+}
+
+void LayerWallpaper::Reconcile() {
+  bool want;
+  Rect video;
+  std::uint32_t backdrop;
+  {
+    std::lock_guard lock(mutex_);
+    if (!changed_) return;
+    changed_ = false;
+    want = wantShown_;
+    video = video_;
+    backdrop = backdrop_;
+  }
+  if (!want) {
+    DestroySurface();
+    return;
+  }
+  if (surface_ && on_ != Target()) DestroySurface();  // the primary output changed
+  if (!surface_) CreateSurface();
+  if (!(video == shownVideo_) || backdrop != shownBackdrop_) {
+    shownVideo_ = video;
+    shownBackdrop_ = backdrop;
+    redraw_ = true;
+  }
+  if (redraw_ && configured_ && !frame_ && Draw()) redraw_ = false;
+}
+
+void LayerWallpaper::Run() {
+  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+  const auto lose = [this] {
+    connected_ = false;
+    Notify();
+  };
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+    }
+    if (!connected_) {
+      // Without a compositor mpv's frames are still taken, unseen.
+      if (renderPending_.exchange(false)) {
+        std::uint64_t flags = 0;
+        {
+          std::lock_guard lock(renderMutex_);
+          if (renderer_) flags = mpv_render_context_update(renderer_);
+        }
+        if (flags & MPV_RENDER_UPDATE_FRAME) SkipFrame();
+      }
+      fds[1].revents = 0;
+      poll(&fds[1], 1, -1);
+      std::uint64_t n;
+      while (read(wake_, &n, sizeof n) > 0) {
+      }
+      continue;
+    }
+    Reconcile();
+    if (renderPending_.exchange(false)) TakeFrame();
+    if (wl_display_dispatch_pending(display_) < 0) {
+      lose();
+      continue;
+    }
+    if (wl_display_prepare_read(display_) != 0) continue;  // events queued
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+      wl_display_cancel_read(display_);
+      lose();
+      continue;
+    }
+    int timeout = -1;
+    if (frameWaiting_)
+      timeout = static_cast<int>(std::max<std::int64_t>(0, kFrameWaitMs - (NowMs() - waitingSince_)));
+    fds[0].revents = fds[1].revents = 0;
+    poll(fds, 2, timeout);
+    if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+      if (wl_display_read_events(display_) < 0) {
+        lose();
+        continue;
+      }
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t n;
+      while (read(wake_, &n, sizeof n) > 0) {
+      }
+    }
+    if (wl_display_dispatch_pending(display_) < 0) {
+      lose();
+      continue;
+    }
+    if (frameWaiting_ && NowMs() - waitingSince_ >= kFrameWaitMs) {
+      frameWaiting_ = false;
+      SkipFrame();
+    }
+  }
+}
+
+void LayerWallpaper::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto n = write(wake_, &one, sizeof one);
+}
+
+void LayerWallpaper::Notify() {
+  std::lock_guard lock(listenerMutex_);
+  if (listener_) listener_();
+}
+
+DesktopPicture::Output LayerWallpaper::Geometry() {
+  std::lock_guard lock(mutex_);
+  return geometry_;
+}
+
+void LayerWallpaper::Attach(mpv_render_context* renderer) {
+  std::lock_guard lock(renderMutex_);
+  if (renderer_) mpv_render_context_set_update_callback(renderer_, nullptr, nullptr);
+  renderer_ = renderer;
+  if (renderer_) mpv_render_context_set_update_callback(renderer_, &LayerWallpaper::RenderUpdate, this);
+}
+
+void LayerWallpaper::Show(const Rect& video) {
+  {
+    std::lock_guard lock(mutex_);
+    if (wantShown_ && video_ == video) return;
+    wantShown_ = true;
+    video_ = video;
+    changed_ = true;
+  }
+  Wake();
+}
+
+void LayerWallpaper::Hide() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!wantShown_) return;
+    wantShown_ = false;
+    changed_ = true;
+  }
+  Wake();
+}
+
+void LayerWallpaper::SetBackdrop(std::uint32_t colour) {
+  {
+    std::lock_guard lock(mutex_);
+    if (backdrop_ == colour) return;
+    backdrop_ = colour;
+    changed_ = true;
+  }
+  Wake();
+}
+
+void LayerWallpaper::SetPrimaryOutput(const std::string& name) {
+  {
+    std::lock_guard lock(mutex_);
+    if (primary_ == name) return;
+    primary_ = name;
+    changed_ = true;
+  }
+  Wake();
+}
+
+void LayerWallpaper::OnChange(std::function<void()> listener) {
+  std::lock_guard lock(listenerMutex_);
+  listener_ = std::move(listener);
+}
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,141 @@
+// The picture on a Wayland desktop as a zwlr_layer_shell_v1 surface (sway,
+// Hyprland, labwc, Wayfire, KDE Plasma; not GNOME, which offers no layer
+// shell), on a Wayland connection of its own that one thread of this
+// object owns: Qt's connection is not public, and a protocol error here ends
+// only this connection.
+//
+// Implements DesktopPicture: while shown, a surface on the bottom layer (the
+// user's wallpaper program is on the background one, and the order within
+// a layer is not defined) of the output named as the primary screen (else
+// the one the compositor chooses), anchored to all its edges, with no
+// exclusive zone, no keyboard and an empty input region, namespace
+// "deskloop" (KWin takes "desktop" for its own). Two buffers at the output's
+// integer scale; libmpv renders into the part the video covers, paced by
+// wl_surface.frame; a frame that cannot be shown soon (no callback, as for
+// a surface nobody sees) is consumed unrendered, so mpv never waits on it.
+// Hidden, the surface is destroyed and the user's wallpaper shows again.
+// An output closed or removed moves the picture to the primary one, else to
+// any; a scale change resizes the buffers.
+// Lacks: wp_fractional_scale_v1 and wp_viewporter (a fractional scale is
+// drawn at the next integer one the compositor reports).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/wayland/desktop_picture.h"
+#include "platform/linux/wayland/shm_buffer.h"
+
+struct wl_callback;
+struct wl_compositor;
+struct wl_display;
+struct wl_output;
+struct wl_registry;
+struct wl_shm;
+struct wl_surface;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+
+namespace deskloop::linux_platform {
+
+class LayerWallpaper final : public DesktopPicture {
+ public:
+  // Null unless WAYLAND_DISPLAY names a compositor that offers the layer
+  // shell. primaryOutput: the name of the primary screen's output.
+  static std::unique_ptr<LayerWallpaper> Connect(const std::string& primaryOutput);
+  ~LayerWallpaper() override;
+  LayerWallpaper(const LayerWallpaper&) = delete;
+  LayerWallpaper& operator=(const LayerWallpaper&) = delete;
+
+  Output Geometry() override;
+  bool Connected() override { return connected_; }
+  void Attach(mpv_render_context* renderer) override;
+  void Show(const Rect& video) override;
+  void Hide() override;
+  void SetBackdrop(std::uint32_t colour) override;
+  void OnChange(std::function<void()> listener) override;
+  void SetPrimaryOutput(const std::string& name);
+
+  // Called by the Wayland listeners, on the thread.
+  struct OutputInfo {
+    wl_output* output = nullptr;
+    std::uint32_t global = 0;
+    std::string name;
+    int scale = 1;
+  };
+  void AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
+                 std::uint32_t version);
+  void RemoveGlobal(std::uint32_t name);
+  void OutputChanged(OutputInfo& output);
+  void Configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height);
+  void Closed();
+  void Entered(wl_output* output);
+  void FrameDone();
+  static void RenderUpdate(void* self);
+
+ private:
+  explicit LayerWallpaper(wl_display* display);
+  void Run();
+  void Wake();
+  // Makes the surface match what the main thread asked for.
+  void Reconcile();
+  void CreateSurface();
+  void DestroySurface();
+  void TakeFrame();  // mpv has a frame: draw it or consume it
+  bool Draw();       // false when no buffer is free
+  void SkipFrame();
+  void Notify();
+  OutputInfo* Target();
+
+  wl_display* display_;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  zwlr_layer_shell_v1* shell_ = nullptr;
+  std::vector<std::unique_ptr<OutputInfo>> outputs_;
+  int wake_ = -1;  // an eventfd
+  std::thread thread_;
+  std::atomic<bool> connected_{true};
+
+  // What the main thread asks for, and what it reads.
+  std::mutex mutex_;
+  bool stop_ = false;
+  bool wantShown_ = false;
+  Rect video_{};
+  std::uint32_t backdrop_ = 0;
+  std::string primary_;
+  Output geometry_{};
+  bool changed_ = false;  // a wish not yet reconciled
+
+  std::mutex listenerMutex_;  // held while the listener runs
+  std::function<void()> listener_;
+
+  // The renderer, used on the thread only while this lock is held.
+  std::mutex renderMutex_;
+  mpv_render_context* renderer_ = nullptr;
+  std::atomic<bool> renderPending_{false};
+
+  // The thread's own.
+  wl_surface* surface_ = nullptr;
+  zwlr_layer_surface_v1* layer_ = nullptr;
+  OutputInfo* on_ = nullptr;  // the output asked for, null when the compositor chose
+  wl_output* entered_ = nullptr;
+  bool configured_ = false;
+  int width_ = 0, height_ = 0, scale_ = 1;
+  ShmBuffer buffers_[2];
+  wl_callback* frame_ = nullptr;
+  bool frameWaiting_ = false;  // mpv's frame waits for the frame callback
+  std::int64_t waitingSince_ = 0;
+  bool redraw_ = false;  // the backdrop or the place changed
+  Rect shownVideo_{};
+  std::uint32_t shownBackdrop_ = 0;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace deskloop::linux_platform

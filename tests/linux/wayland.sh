@@ -1,0 +1,328 @@
+#!/usr/bin/env bash
+# The picture on a Wayland desktop, under a real compositor: headless sway
+# (pixman, no input devices) with swaybg showing a solid colour, the program
+# on XWayland, grim's screenshots of every layer. Checks that
+#   - the picture is seen on the desktop away from the windows, moving;
+#   - the main window and another window are above it;
+#   - where the video does not cover the output (the output made wider
+#     while it plays) the backdrop colour shows;
+#   - after a close through sway, and after kill -9, swaybg's colour is back;
+#   - the box clicked off and on 20 times leaves one layer surface;
+#   - on an output at scale 2 the buffers are full size;
+#   - a compositor that dies leaves the program running in its window (the
+#     program on an X server of its own there: on XWayland the X server
+#     ends with the compositor, and the program with it).
+# sway refuses to run as root: as root the checks run as an unprivileged
+# user of their own (made if missing), on copies of the program and clip.
+# Arguments: the test program (deskloop_linux_child), the clip, a work folder
+# (as root one in /tmp instead).
+set -euo pipefail
+user=deskloop-wayland-test
+
+if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
+  for tool in sway swaybg grim Xwayland swaymsg convert compare xvfb-run; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "wayland: SKIPPED, $tool is not installed (scripts/install-deps.sh installs it)" >&2
+      exit 0
+    fi
+  done
+  child=$(realpath "$1") clip=$(realpath "$2") work=$(realpath -m "$3")
+  rm -rf "$work"
+  mkdir -p "$work"
+  # The other user may not reach the build folder (a clone in /root).
+  if [[ $(id -u) -eq 0 ]]; then
+    work=$(mktemp -d /tmp/deskloop-wayland.XXXXXX)
+    echo "wayland: the screenshots and logs are in $work" >&2
+  fi
+  cp "$child" "$work/child"
+  cp "$clip" "$work/clip.mp4"
+  cp "$0" "$work/wayland.sh"
+  if [[ $(id -u) -eq 0 ]]; then
+    id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+    chown -R "$user" "$work"
+    exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" \
+      DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
+      DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
+  fi
+  exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
+fi
+
+work=$1
+cd "$work"
+export HOME=$work
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+export WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
+swaybg_colour=204080
+backdrop=100010  # the program's backdrop colour
+
+started=()
+cleanup() { for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+fail() {
+  echo "wayland, $case: $*" >&2
+  tail -n 15 "$run/program.log" "$run/sway.log" >&2 2>/dev/null || true
+  exit 1
+}
+
+# A fresh sway for each case, on a runtime folder of its own.
+start_sway() {
+  case=$1
+  run=$work/$case
+  mkdir -p "$run"
+  export XDG_RUNTIME_DIR=$run/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  cat >"$run/config" <<CONF
+output HEADLESS-1 resolution 1280x720 position 0 0 bg #$swaybg_colour solid_color
+xwayland enable
+for_window [title="^Form1\$"] floating enable
+for_window [title="^Other\$"] floating enable, move position 1060 40
+CONF
+  # sway would make its socket where an earlier one's SWAYSOCK says.
+  unset SWAYSOCK WAYLAND_DISPLAY DISPLAY
+  sway -c "$run/config" >"$run/sway.log" 2>&1 &
+  sway=$!
+  started+=($sway)
+  for _ in $(seq 200); do
+    compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null && [[ -S $XDG_RUNTIME_DIR/wayland-1 ]] &&
+      break
+    sleep 0.1
+  done
+  SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock") || fail "sway did not start"
+  export SWAYSOCK WAYLAND_DISPLAY=wayland-1
+  # XWayland's display, as sway gives it to what it starts.
+  rm -f "$run/display"
+  swaymsg -q exec "echo \$DISPLAY >$run/display"
+  for _ in $(seq 50); do [[ -s $run/display ]] && break; sleep 0.1; done
+  export DISPLAY=$(cat "$run/display")
+}
+
+stop_sway() {
+  kill "$sway" 2>/dev/null || true
+  wait "$sway" 2>/dev/null || true
+}
+
+# Starts the program (deskloop_linux_child's mode) and waits until the clip
+# plays on the desktop; the protocol it speaks is traced in wayland.log.
+start_program() {
+  WAYLAND_DEBUG=client "$work/child" "$1" "$work/clip.mp4" >"$run/program.log" \
+    2>"$run/wayland.log" &
+  program=$!
+  started+=($program)
+  for _ in $(seq 300); do
+    grep -q "^${2:-blanked}\$" "$run/program.log" && return 0
+    kill -0 $program 2>/dev/null || fail "the program ended: $(cat "$run/program.log")"
+    sleep 0.1
+  done
+  fail "the video did not go onto the desktop"
+}
+
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# The picture moves in region WxH+X+Y of output ($2, else all): a few
+# tries, since a shot may fall where the clip ends and opens again.
+moving() {
+  local region=$1 output=${2:-} changed=0 shot=(grim)
+  [[ -n $output ]] && shot+=(-o "$output")
+  "${shot[@]}" "$run/m1.png"
+  # Longer than the clip: a reopening at its end does not count as still.
+  for _ in $(seq 20); do
+    sleep 0.4
+    "${shot[@]}" "$run/m2.png"
+    convert "$run/m1.png" -crop "$region" +repage "$run/c1.png"
+    convert "$run/m2.png" -crop "$region" +repage "$run/c2.png"
+    changed=$(differing "$run/c1.png" "$run/c2.png")
+    [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] && return 0
+  done
+  fail "the picture does not move in $region of ${output:-the screen} ($changed pixels changed)"
+}
+# swaybg's colour at points away from the windows, within 3 s.
+swaybg_back() {
+  for _ in $(seq 30); do
+    grim "$run/back.png"
+    [[ $(pixel "$run/back.png" 60 680) == "$swaybg_colour" &&
+      $(pixel "$run/back.png" 1240 680) == "$swaybg_colour" &&
+      $(pixel "$run/back.png" 640 40) == "$swaybg_colour" ]] && return 0
+    sleep 0.1
+  done
+  fail "swaybg's colour is not back after $1 ($(pixel "$run/back.png" 60 680))"
+}
+# The rectangle of the window titled $1, as "x y w h".
+window_rect() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == sys.argv[1]:
+        r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
+walk(json.load(sys.stdin)); sys.exit(1)' "$1"
+}
+layer_surfaces() {  # made minus destroyed, as the program's trace says
+  local made gone
+  made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log" || true)
+  gone=$(grep -c -- '-> zwlr_layer_surface_v1@[0-9]*\.destroy' "$run/wayland.log" || true)
+  echo $((made - gone))
+}
+
+# bench/linux/wayland_soak.sh: only the window-mode switching soak,
+# $DESKLOOP_WAYLAND_SOAK pairs of clicks, and the resident size it leaves.
+if [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]]; then
+  start_sway soak
+  DESKLOOP_SWITCHES=$DESKLOOP_WAYLAND_SOAK start_program toggle blanked
+  for _ in $(seq 6000); do
+    grep -q '^toggled$' "$run/program.log" && break
+    kill -0 $program 2>/dev/null || fail "the program ended: $(cat "$run/program.log")"
+    sleep 0.1
+  done
+  grep -q '^toggled$' "$run/program.log" || fail "the switches did not end"
+  read -r warm last < <(awk '/^rss /{v[n++]=$2} END{print v[0], v[n-1]}' "$run/program.log")
+  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${warm} kB after 20, ${last} kB at the end: $((last - warm)) kB more; $(layer_surfaces) layer surface left"
+  swaymsg -q '[title="^Form1$"] kill'
+  stop_sway
+  exit 0
+fi
+
+# bench/linux/wayland_bench.sh: the program (here the benchmark program,
+# given as the test program) on the desktop against mpv --vo=wlshm --fs
+# --panscan=1, taking turns $DESKLOOP_WAYLAND_BENCH times; prints the sums.
+if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
+  start_sway bench
+  seconds=8
+  for ((r = 1; r <= DESKLOOP_WAYLAND_BENCH; r++)); do
+    DESKLOOP_BENCH_WINDOW_VO=${DESKLOOP_BENCH_WINDOW_VO:-} "$work/child" play-deskloop \
+      "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
+    DESKLOOP_BENCH_MPV_VO=wlshm "$work/child" play-mpv "$work/clip.mp4" $seconds 0 0 fullscreen \
+      >>"$run/mpv" 2>>"$run/bench.log"
+  done
+  sum() { awk '{ s += $1 } END { printf "%.3f", s }' "$1"; }
+  peak() { awk 'BEGIN { m = 0 } { if ($2 > m) m = $2 } END { printf "%.0f", m / 1024 }' "$1"; }
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+  read -r _ _ w h <"$run/deskloop"
+  read -r _ _ mw mh <"$run/mpv"
+  dc=$(sum "$run/deskloop") mc=$(sum "$run/mpv") dk=$(peak "$run/deskloop") mk=$(peak "$run/mpv")
+  echo "| measure | deskloop | mpv --vo=wlshm | ratio |"
+  echo "|---|---|---|---|"
+  echo "| CPU, desktop (${w}x${h} / ${mw}x${mh}), $DESKLOOP_WAYLAND_BENCH x $seconds s (s) | $dc | $mc | $(ratio "$dc" "$mc") |"
+  echo "| peak memory, desktop (MiB) | $dk | $mk | $(ratio "$dk" "$mk") |"
+  stop_sway
+  exit 0
+fi
+
+start_sway desktop
+grim "$run/before.png"
+[[ $(pixel "$run/before.png" 640 360) == "$swaybg_colour" ]] || fail "swaybg shows no colour"
+convert -size 200x150 xc:'#ff00ff' "$run/other.png"
+display -title Other -geometry +1060+40 "$run/other.png" >/dev/null 2>&1 &
+started+=($!)
+for _ in $(seq 300); do window_rect Other >/dev/null && break; sleep 0.1; done
+# The rule above may meet the window before it has its title: placed again,
+# away from the main window.
+for _ in $(seq 50); do
+  swaymsg -q '[title="^Other$"] floating enable, move position 1060 40' || true
+  [[ $(window_rect Other) == "1060 40 "* ]] && break
+  sleep 0.1
+done
+start_program run
+grep -q 'get_layer_surface(.*, 1, "deskloop")' "$run/wayland.log" ||
+  fail "no layer surface on the bottom layer: $(grep get_layer_surface "$run/wayland.log")"
+moving 300x150+20+560
+read -r fx fy fw fh < <(window_rect Form1) || fail "no Form1 in sway's tree"
+read -r ox oy ow oh < <(window_rect Other) || fail "no Other window in sway's tree"
+# Most of the other window's rectangle is its magenta picture (the video
+# there is cyan).
+magenta() {
+  convert "$run/on.png" -crop "${ow}x${oh}+$ox+$oy" +repage -fill black +opaque '#ff00ff' \
+    -fill white -opaque '#ff00ff' -format '%[fx:int(mean*100)]' info:
+}
+for _ in $(seq 100); do
+  grim "$run/on.png"
+  (($(magenta) >= 50)) && break
+  sleep 0.1
+done
+(($(magenta) >= 50)) ||
+  fail "the other window (${ow}x${oh}+$ox+$oy) is not above the picture: $(magenta)% of it magenta"
+convert "$run/m1.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$run/form1.png"
+convert "$run/m2.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$run/form2.png"
+[[ $(differing "$run/form1.png" "$run/form2.png") == 0 ]] ||
+  fail "the picture shows through the main window"
+# A wider output: the video keeps its rectangle, the backdrop fills the rest.
+swaymsg -q output HEADLESS-1 resolution 1600x720
+for _ in $(seq 30); do
+  grim "$run/wide.png"
+  [[ $(pixel "$run/wide.png" 1500 600) == "$backdrop" ]] && break
+  sleep 0.1
+done
+[[ $(pixel "$run/wide.png" 1500 600) == "$backdrop" ]] ||
+  fail "outside the video: $(pixel "$run/wide.png" 1500 600), not the backdrop $backdrop"
+[[ $(pixel "$run/wide.png" 60 600) != "$backdrop" ]] || fail "the video is gone"
+swaymsg -q output HEADLESS-1 resolution 1280x720
+swaymsg -q '[title="^Form1$"] kill'
+for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
+kill -0 $program 2>/dev/null && fail "the program did not end after sway closed its window"
+wait $program || fail "the program failed"
+swaybg_back "a close through sway"
+[[ $(layer_surfaces) == 0 ]] || fail "$(layer_surfaces) layer surfaces left"
+echo "wayland: seen on the desktop, under the windows, the backdrop outside the video; swaybg back after a close"
+stop_sway
+
+# kill -9: the compositor lets the surface go with the connection.
+start_sway kill
+start_program wait
+moving 300x150+20+560
+{
+  kill -9 $program
+  wait $program
+} 2>/dev/null || true
+swaybg_back "kill -9"
+echo "wayland: swaybg back after kill -9"
+stop_sway
+
+# The box off and on 20 times: one layer surface at the end, showing.
+start_sway toggle
+start_program toggle toggled
+[[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces after 20 switches, not 1"
+made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
+((made >= 20)) || fail "only $made layer surfaces were made in 20 switches"
+moving 300x150+20+560
+swaymsg -q '[title="^Form1$"] kill'
+swaybg_back "20 switches and a close"
+echo "wayland: 20 switches leave one layer surface ($made made)"
+stop_sway
+
+# Outputs: a second one at scale 2, focused, where the compositor puts the
+# picture; its buffers are its full 1280x720, not its 640x360 logical
+# pixels. (sway 1.7 has no "output unplug", and its headless outputs cannot
+# be disabled, so an output going away is not tried here.)
+start_sway outputs
+swaymsg -q create_output
+swaymsg -q output HEADLESS-2 resolution 1280x720 position 1280 0 scale 2 bg "#$swaybg_colour" solid_color
+swaymsg -q focus output HEADLESS-2
+start_program run
+moving 600x300+20+400 HEADLESS-2
+grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$run/wayland.log" ||
+  fail "no buffer at scale 2"
+grep -q -- '-> wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, 0, 1280, 720,' \
+  "$run/wayland.log" || fail "no full-size buffer on the scale-2 output"
+[[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces on two outputs"
+echo "wayland: full size at scale 2"
+kill $program
+stop_sway
+
+# The compositor dies: the program, on an X server of its own, goes on in
+# its window.
+start_sway dies
+x_display_of() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"; }
+cat >"$run/in-x.sh" <<'SCRIPT'
+set -euo pipefail
+"$1" run "$2" >"$3/program.log" 2>&1 &
+program=$!
+for _ in $(seq 300); do grep -q '^blanked$' "$3/program.log" && break; sleep 0.1; done
+grep -q '^blanked$' "$3/program.log" || { echo "not on the desktop"; exit 1; }
+kill -9 "$4"
+sleep 3
+kill -0 $program || { echo "the program ended with the compositor"; exit 1; }
+xwininfo -name Form1 | grep -q IsViewable || { echo "the window is gone"; exit 1; }
+kill $program
+SCRIPT
+x_display_of bash "$run/in-x.sh" "$work/child" "$work/clip.mp4" "$run" "$sway" >"$run/in-x.log" 2>&1 ||
+  fail "$(cat "$run/in-x.log")"
+echo "wayland: the program goes on in its window after the compositor dies"
