@@ -67,6 +67,12 @@ std::string Report(COLORREF colour, const std::wstring& wallpaper) {
   return hex + win32::WideToUtf8(wallpaper);
 }
 
+// Puts back what the prefix had before, as "report" gave it.
+void SetBack(const std::string& before) {
+  const std::size_t space = before.find(' ');
+  RunChild(L"set \"" + Widen(before.substr(space + 1)) + L"\" " + Widen(before.substr(0, space)));
+}
+
 }  // namespace
 
 TEST(CrashPutsBackTheDesktopTheWallpaperModeBlanked) {
@@ -80,6 +86,7 @@ TEST(CrashPutsBackTheDesktopTheWallpaperModeBlanked) {
   } cases[] = {
       {L"main", Report(userColour, user)},
       {L"thread", Report(userColour, user)},
+      {L"overflow", Report(userColour, user)},
       {L"after-restore", Report(kLaterColour, kLaterWallpaper)},
   };
   std::string before;
@@ -97,7 +104,51 @@ TEST(CrashPutsBackTheDesktopTheWallpaperModeBlanked) {
     CHECK(RunChild(L"report", &report) == 0);
     CHECK_EQ(report, c.after);
   }
-  // Put back what the prefix had before.
-  const std::size_t space = before.find(' ');
-  RunChild(L"set \"" + Widen(before.substr(space + 1)) + L"\" " + Widen(before.substr(0, space)));
+  SetBack(before);
+}
+
+// The endings that no filter sees: the restore watch, started with the
+// first change, puts the desktop back within a second, but not over what
+// the user set meanwhile. The wallpaper only: a Wine process reads the
+// system colours once, at its start, so the watch, started before the
+// blank, cannot see whether the colour is still the program's.
+TEST(EndingsNoFilterSeesPutBackTheDesktopThroughTheWatch) {
+  const std::wstring user = L"C:\\Users\\Zoë\\Pictures\\kill \U0001F600.jpg";
+  const COLORREF userColour = 0x00607080;
+  struct Case {
+    const wchar_t* mode;
+    std::string after;
+  } cases[] = {
+      {L"kill", Report(userColour, user)},
+      {L"terminate", Report(userColour, user)},
+      {L"kill-after-user", Report(kLaterColour, kLaterWallpaper)},
+  };
+  std::string before;
+  REQUIRE(RunChild(L"report", &before) == 0);
+  for (const Case& c : cases) {
+    std::printf("  %s\n", Narrow(c.mode).c_str());
+    wchar_t colour[16];
+    swprintf(colour, 16, L"%06lX", static_cast<unsigned long>(userColour));
+    REQUIRE(RunChild(L"set \"" + user + L"\" " + colour) == 0);
+    std::string report;
+    REQUIRE(RunChild(L"report", &report) == 0);
+    REQUIRE(report == Report(userColour, user));
+    const DWORD code = RunChild(c.mode);
+    CHECK(code != 0 && code != kCrashExit && code != ~0u);  // ended, and by no filter
+    // Within a second of the end; looked at for longer, since each look is
+    // a process of its own.
+    const auto wallpaper = [](const std::string& r) { return r.substr(r.find(' ') + 1); };
+    const DWORD start = GetTickCount();
+    do {
+      CHECK(RunChild(L"report", &report) == 0);
+    } while (wallpaper(report) != wallpaper(c.after) && GetTickCount() - start < 3000);
+    CHECK_EQ(wallpaper(report), wallpaper(c.after));
+    if (c.after != Report(userColour, user)) {
+      // The user's later change is still there once the watch has ended.
+      Sleep(1500);
+      CHECK(RunChild(L"report", &report) == 0);
+      CHECK_EQ(report, c.after);
+    }
+  }
+  SetBack(before);
 }
