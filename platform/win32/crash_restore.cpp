@@ -24,11 +24,15 @@ LONG restoring = 0;
 
 bool Lock(DWORD tries);
 void Unlock();
+void StartRestoreThread();
 
-// Started at the first change, never at start-up: most runs never change
-// the desktop, and a process less to start keeps the start quick.
+// The restore thread and the watch are started at the first change, never
+// at start-up: until then there is nothing to restore, most runs never
+// change the desktop, and the window shows sooner without them. The first
+// change is noted before it is written, on a thread with its stack whole.
 void StartWatchOnce() {
   if (InterlockedExchange(&watchStarted, 1) != 0) return;
+  StartRestoreThread();
   // Started outside the lock, being slow; copied again under it, for a note
   // made meanwhile on another thread.
   RestoreRecord* shared = StartRestoreWatch(*record);
@@ -53,7 +57,7 @@ void LockForNote() {
   }
 }
 
-// The restore runs on a thread of its own, made at start-up: the crashing
+// The restore runs on a thread of its own, made at the first change: the crashing
 // thread may have no stack left (a stack overflow leaves the filter a few
 // pages), and SystemParametersInfoW needs more than that.
 HANDLE restoreRequest = nullptr;
@@ -81,19 +85,25 @@ LONG WINAPI RestoreOnCrash(EXCEPTION_POINTERS* info) {
 }
 
 void StartRestoreThread() {
-  restoreRequest = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  restoreDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!restoreRequest || !restoreDone) return;
-  // A small stack: it waits, and restores once.
-  HANDLE t = CreateThread(nullptr, 64 * 1024, RestoreThread, nullptr,
-                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  HANDLE request = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE t = nullptr;
+  if (request && done) {
+    restoreRequest = request;
+    // A small stack: it waits, and restores once.
+    t = CreateThread(nullptr, 64 * 1024, RestoreThread, nullptr,
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  }
   if (t) {
     CloseHandle(t);
+    // Published last: the filter uses the thread only once both exist.
+    restoreDone = done;
     return;
   }
-  CloseHandle(restoreRequest);
-  CloseHandle(restoreDone);
-  restoreRequest = restoreDone = nullptr;
+  // Without the thread the filter restores on the crashing thread itself.
+  restoreRequest = nullptr;
+  if (request) CloseHandle(request);
+  if (done) CloseHandle(done);
 }
 
 // By default the system swallows an exception raised in a timer callback,
@@ -168,7 +178,6 @@ void RestoreChangedDesktop() {
 
 void InstallCrashRestore() {
   if (InterlockedExchange(&installed, 1) != 0) return;
-  StartRestoreThread();
   LetTimerExceptionsThrough();
   previousFilter = SetUnhandledExceptionFilter(RestoreOnCrash);
 }

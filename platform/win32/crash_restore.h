@@ -6,7 +6,7 @@
 //
 // Implements: the record (fixed storage, so the filter allocates nothing),
 // the filter, which has the restore done by a thread made for that alone
-// and waits for it at most 3 s (a stack overflow leaves the crashing thread
+// at the first change and waits for it at most 3 s (a stack overflow leaves the crashing thread
 // no stack for it), and timer callbacks' exceptions let through to the
 // filter instead of swallowed; and at the first change, the restore watch
 // (restore_record.h) for the endings that no filter sees: a process killed
