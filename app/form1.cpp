@@ -44,6 +44,12 @@ TForm::TForm(Platform& platform)
   window_->SetOnDestroy([this] {
     if (OnDestroy) OnDestroy();
   });
+  // On a display of another scale the layout follows the new text height,
+  // as it did at creation.
+  window_->SetOnScaleChange([this] {
+    layout_ = LayoutForTextHeight(platform_.forms.TextHeight(FormFont()));
+    PlaceComponents();
+  });
 }
 
 TForm::~TForm() = default;
@@ -158,6 +164,15 @@ void TForm1::Realign() {
   Panel1->SetBounds(s.panel1);
   ComboBox1->SetBounds(s.comboBox1);
   Panel2->SetBounds(s.panel2);
+}
+
+void TForm1::PlaceComponents() {
+  const ScaledLayout& l = Layout();
+  SpeedButton1->SetBounds(l.speedButton1);
+  Button1->SetBounds(l.button1);
+  Button2->SetBounds(l.button2);
+  CheckBox1->SetBounds(l.checkBox1);
+  if (OnResize) OnResize();
 }
 
 void TForm1::Show() {

@@ -37,6 +37,7 @@ class TCheckBox {
  public:
   explicit TCheckBox(std::unique_ptr<ICheckBox> control);
   bool Checked() { return control_->Checked(); }
+  void SetBounds(const Bounds& b) { control_->SetBounds(b); }
   Handler OnClick;
 
  private:
@@ -64,6 +65,11 @@ class TForm {
   Handler OnCreate;
   Handler OnResize;
   Handler OnDestroy;
+
+ protected:
+  // Places the components for Layout() once it has changed with the
+  // display scale.
+  virtual void PlaceComponents() {}
 
  private:
   Platform& platform_;
@@ -121,6 +127,7 @@ class TForm1 final : public TForm {
 
  private:
   void CreateComponents();
+  void PlaceComponents() override;
   void BindEvents();
   void Realign();
   void PlayItem(std::int32_t Index);

@@ -32,14 +32,21 @@ void TForm1::CheckBox1Click() {
 void TForm1::DesktopBranch() {
   BlankDesktop();
   IWindowSystem& windows = platform().windows;
-  windows.SetParent(WindowsMediaPlayer1->Handle(), FindDesktopWindow(windows));
+  const Hwnd desktop = FindDesktopWindow(windows);
+  windows.SetParent(WindowsMediaPlayer1->Handle(), desktop);
   WindowsMediaPlayer1->SetVisible(false);
   Rect area;
   platform().desktop.GetWorkArea(&area);
   const std::int32_t waw = CheckedSub(area.right, area.left);
   const std::int32_t wah = CheckedSub(area.bottom, area.top);
   const Bounds b = DesktopVideoBounds(FVideoWidth, FVideoHeight, waw, wah);
-  SetPlayerBounds(platform().application, *WindowsMediaPlayer1, b.left, b.top, b.width, b.height);
+  // The icon window's client origin is the virtual screen's top-left, which
+  // is not the work area's with a monitor left of or above the primary one,
+  // or a taskbar at the top or left: centred on the work area where it is.
+  Point origin{area.left, area.top};
+  windows.ScreenToClient(desktop, &origin);
+  SetPlayerBounds(platform().application, *WindowsMediaPlayer1, CheckedAdd(origin.x, b.left),
+                  CheckedAdd(origin.y, b.top), b.width, b.height);
 }
 
 void TForm1::WindowBranch() {

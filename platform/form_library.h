@@ -69,6 +69,11 @@ class IForm : public IControl {
   virtual void SetOnDestroy(Handler handler) = 0;
   // Runs when message arrives at the window through the message loop.
   virtual void SetMessageHandler(std::uint32_t message, Handler handler) = 0;
+  // Runs when the window moves to a display of another scale, once the
+  // library's fonts and TextHeight follow the new scale, before the window
+  // takes the size the system suggests. Forms whose scale never changes
+  // under them (the system scales them, or there is one scale) ignore it.
+  virtual void SetOnScaleChange(Handler) {}
 };
 
 class IPanel : public IControl {};

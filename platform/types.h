@@ -20,6 +20,13 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A position in pixels.
+struct Point {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
 // A control's position in its parent's client area, and its size.
 struct Bounds {
   std::int32_t left = 0;

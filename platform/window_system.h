@@ -33,6 +33,10 @@ class IWindowSystem {
   // Returns the previous parent. A new parent of 0 is the desktop.
   virtual Hwnd SetParent(Hwnd child, Hwnd newParent) = 0;
   virtual Hwnd GetParent(Hwnd window) = 0;
+  // Screen coordinates into window's client coordinates; a window of 0 is
+  // the screen, which leaves the point as it is. False on failure, the
+  // point unchanged.
+  virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
   // Queues the message for the window's thread; it is dispatched by the
   // message loop or by IApplication::ProcessMessages.
   virtual bool PostMessageA(Hwnd window, std::uint32_t message,

@@ -92,6 +92,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "error \"Range check error\""}}),
     TraceCaseName);
 
+// The icon window's client origin is the virtual screen's top-left: the
+// rectangle is centred on the work area where the work area lies in it.
+#define ICONS_AT(x, y)                                                    \
+  "window progman - Progman \"Program Manager\" visible at " #x " " #y "\n" \
+  "window icons progman SysListView32 \"FolderView\" visible at " #x " " #y "\n"
+INSTANTIATE_TEST_SUITE_P(
+    WorkAreaOrigin, TraceTable,
+    ::testing::Values(
+        // A 1920 x 1080 monitor left of the primary: the list view starts at
+        // -1920, so the primary's work area is 1920 pixels into it.
+        TraceCase{"AMonitorLeftOfThePrimary",
+                  ICONS_AT(-1920, 0) "start\nmark go\nopen 13 640 480\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "rects 1904 0 3216 984"}},
+        TraceCase{"AMonitorAboveThePrimary",
+                  ICONS_AT(0, -1080) "start\nmark go\nopen 13 480 640\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "rects 0 719 1280 2425"}},
+        TraceCase{"ATaskbarAtTheTop",
+                  ICONS_AT(0, 0) "workarea 1280 984 at 0 40\nstart\nmark go\nopen 13 640 480\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "rects -16 40 1296 1024"}},
+        TraceCase{"ATaskbarAtTheLeft",
+                  ICONS_AT(0, 0) "workarea 1218 1024 at 62 0\nstart\nmark go\nopen 13 1920 1080\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "rects -239 0 1581 1024"}},
+        TraceCase{"BothAtOnce",
+                  ICONS_AT(-1920, -200) "workarea 1280 984 at 0 40\nstart\nmark go\n"
+                                        "open 13 1280 984\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "rects 1920 240 3200 1224"}},
+        // Without a desktop window the player is a top-level window, whose
+        // coordinates are the screen's.
+        TraceCase{"NoDesktopWindowTakesTheScreensCoordinates",
+                  "workarea 1280 984 at 0 40\nstart\nmark go\nopen 13 640 480\n",
+                  {BLANKED, "setparent player 0", "visible player 0", "rects -16 40 1296 1024"}},
+        // The work area moves while the video is on the desktop: the next
+        // item is placed where it is then.
+        TraceCase{"AWorkAreaThatMovedIsReadAgain",
+                  ICONS_AT(0, 0) "start\nopen 13 640 480\nworkarea 1280 984 at 0 40\nmark go\n"
+                                 "open 13 640 480\n",
+                  {"setparent player icons", "visible player 0", "rects -16 40 1296 1024"}},
+        TraceCase{"AnOriginBeyondTheRangeIsAnOverflowError",
+                  ICONS_AT(-2147483647, 0) "start\nmark go\nopen 13 640 480\n",
+                  {BLANKED, "setparent player icons", "visible player 0",
+                   "error \"Integer overflow\""}}),
+    TraceCaseName);
+#undef ICONS_AT
+
 // Events still queued when the window closes arrive after FormDestroy; none
 // may reach a handler, or an open state would blank the restored desktop
 // for good.

@@ -8,10 +8,10 @@
 namespace deskloop::sim {
 
 Hwnd SimWindowSystem::Create(const std::string& name, Hwnd parent, const std::string& className,
-                             const std::string& caption, bool visible) {
+                             const std::string& caption, bool visible, Point origin) {
   const Hwnd h = next_;
   next_ += 4;
-  windows_[h] = Window{name, parent, className, caption, visible, {}};
+  windows_[h] = Window{name, parent, className, caption, visible, {}, origin};
   byName_.emplace(name, h);  // the first window of a name is the one found
   ChildList(parent).push_back(h);
   return h;
@@ -146,6 +146,18 @@ Hwnd SimWindowSystem::SetParent(Hwnd child, Hwnd newParent) {
 Hwnd SimWindowSystem::GetParent(Hwnd window) {
   const auto it = windows_.find(window);
   return it == windows_.end() ? 0 : it->second.parent;
+}
+
+bool SimWindowSystem::ScreenToClient(Hwnd window, Point* point) {
+  if (!point || (window != 0 && !Exists(window))) return false;
+  if (window == 0) return true;
+  const Point o = windows_.at(window).origin;
+  // As the system does: the coordinates wrap rather than fail.
+  point->x = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->x) -
+                                       static_cast<std::uint32_t>(o.x));
+  point->y = static_cast<std::int32_t>(static_cast<std::uint32_t>(point->y) -
+                                       static_cast<std::uint32_t>(o.y));
+  return true;
 }
 
 bool SimWindowSystem::PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t,

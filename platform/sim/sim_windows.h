@@ -27,7 +27,7 @@ class SimWindowSystem : public IWindowSystem {
 
   // Scenario side.
   Hwnd Create(const std::string& name, Hwnd parent, const std::string& className,
-              const std::string& caption, bool visible);
+              const std::string& caption, bool visible, Point origin = {});
   std::optional<Hwnd> Find(const std::string& name) const;
   std::string NameOf(Hwnd window) const;  // "0" for none
   bool Exists(Hwnd window) const { return windows_.count(window) != 0; }
@@ -48,6 +48,7 @@ class SimWindowSystem : public IWindowSystem {
   int GetWindowTextA(Hwnd window, char* buffer, int maxCount) override;
   Hwnd SetParent(Hwnd child, Hwnd newParent) override;
   Hwnd GetParent(Hwnd window) override;
+  bool ScreenToClient(Hwnd window, Point* point) override;
   bool PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                     std::intptr_t lParam) override;
 
@@ -59,6 +60,7 @@ class SimWindowSystem : public IWindowSystem {
     std::string caption;
     bool visible = true;
     std::vector<Hwnd> children;
+    Point origin;  // the client area's top-left on the screen
   };
   std::vector<Hwnd>& ChildList(Hwnd parent);
   bool IsAncestor(Hwnd maybeAncestor, Hwnd window) const;

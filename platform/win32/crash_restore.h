@@ -4,9 +4,14 @@
 // top-level exception filter writes back whatever is still changed, then
 // hands the crash on to the filter that was there before.
 //
-// Implements: the record (fixed storage, so the filter allocates nothing)
-// and the filter. Lacks: a process killed from outside, or ended through
-// std::terminate, runs no filter, so it restores nothing.
+// Implements: the record (fixed storage, so the filter allocates nothing),
+// the filter, which has the restore done by a thread made for that alone
+// at the first change and waits for it at most 3 s (a stack overflow leaves the crashing thread
+// no stack for it), and timer callbacks' exceptions let through to the
+// filter instead of swallowed; and at the first change, the restore watch
+// (restore_record.h) for the endings that no filter sees: a process killed
+// from outside, or ended through std::terminate. Lacks: the watch itself
+// killed as well.
 #pragma once
 
 #include <windows.h>

@@ -9,6 +9,7 @@ namespace deskloop::win32 {
 namespace {
 
 CompositionQuery replacement = nullptr;
+bool replacementAero = false;
 
 bool VersionComposes() {
   // RtlGetVersion tells the truth whatever the manifest says.
@@ -46,6 +47,14 @@ bool DesktopIsComposed() {
   return VersionComposes() || DwmComposes();
 }
 
-void ReplaceCompositionQueryForTesting(CompositionQuery query) { replacement = query; }
+bool DesktopIsComposedByAero() {
+  if (replacement) return replacementAero && replacement();
+  return !VersionComposes() && DwmComposes();
+}
+
+void ReplaceCompositionQueryForTesting(CompositionQuery query, bool aero) {
+  replacement = query;
+  replacementAero = query && aero;
+}
 
 }  // namespace deskloop::win32

@@ -13,10 +13,13 @@ namespace deskloop::win32 {
 
 // Windows 6.2 (8) and later always compose; before that, only with Aero.
 bool DesktopIsComposed();
+// Composed by Aero, on Windows Vista or 7: the shell's layers differ.
+bool DesktopIsComposedByAero();
 
 // Tests only: Wine reports Windows 7 without composition, so the tests
-// answer for the system here; nullptr puts the system's answer back.
+// answer for the system here (aero: the composition is Windows 7's);
+// nullptr puts the system's answer back.
 using CompositionQuery = bool (*)();
-void ReplaceCompositionQueryForTesting(CompositionQuery query);
+void ReplaceCompositionQueryForTesting(CompositionQuery query, bool aero = false);
 
 }  // namespace deskloop::win32

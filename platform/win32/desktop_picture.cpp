@@ -5,6 +5,7 @@
 #include "desktop/window_lookup.h"
 #include "platform/form_library.h"
 #include "platform/win32/desktop_composition.h"
+#include "platform/win32/layer_watch.h"
 #include "platform/win32/wallpaper_layer.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_window_system.h"
@@ -13,9 +14,37 @@ namespace deskloop::win32 {
 
 namespace {
 
+bool OfAnotherProcess(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return pid != GetCurrentProcessId();
+}
+
+// SetParent's answer of null is also a top-level window's previous parent
+// on some systems, hence the last error.
+bool Reparent(HWND window, HWND parent) {
+  SetLastError(0);
+  return ::SetParent(window, parent) || GetLastError() == 0;
+}
+
 HWND RealParent(HWND window) {
   HWND p = GetAncestor(window, GA_PARENT);
   return p == GetDesktopWindow() ? nullptr : p;
+}
+
+// Run as administrator, the program's windows get nothing from Explorer's
+// lower integrity level unless let through. Looked up: Windows 7 and later
+// only, and the program imports nothing that XP lacks.
+void AllowFromExplorer(HWND window, UINT message) {
+  using Filter = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  static const Filter filter = [] {
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Filter>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "ChangeWindowMessageFilterEx")))
+                  : nullptr;
+  }();
+  constexpr DWORD kAllow = 1;  // MSGFLT_ALLOW
+  if (filter && window) filter(window, message, kAllow, nullptr);
 }
 
 // What the program's own lookup answers now.
@@ -60,10 +89,12 @@ class KeptPicture final : public IPlayerControl {
  private:
   void Adopt(HWND window);
   bool Place();
-  void Enter(const WallpaperLayer& layer);
+  bool Enter(const WallpaperLayer& layer);
   void Leave();
   void ApplyRects();
   HWND LiveParent() const;
+  bool Wanted() const;
+  void ShellChanged();
 
   DesktopPictures& owner_;
   std::unique_ptr<IPlayerControl> inner_;
@@ -71,6 +102,10 @@ class KeptPicture final : public IPlayerControl {
   HWND container_ = nullptr;  // the control's first parent, the main window
   HWND parent_ = nullptr;     // what the program set
   HWND layer_ = nullptr;      // the real parent while in the wallpaper layer
+  bool layered_ = false;      // made a layered child to enter Progman (24H2)
+  HWND hidden_ = nullptr;     // Windows 7: the WorkerW hidden, to show again
+  HWND watched_ = nullptr;    // the shell's window whose end ends the layer
+  LayerWatch watch_;
   bool shown_ = true;
   bool onDesktop_ = false;
   bool hasRects_ = false;
@@ -103,7 +138,8 @@ KeptPicture::~KeptPicture() {
     const HWND layer = layer_;
     ShowWindow(window_, SW_HIDE);
     inner_.reset();
-    RepaintLayer(layer);
+    if (hidden_ && IsWindow(hidden_)) ShowWindow(hidden_, SW_SHOWNA);
+    ClearLastFrame(layer, layered_);
   }
 }
 
@@ -125,6 +161,9 @@ void KeptPicture::Adopt(HWND window) {
   // The control made a new window, the old one having gone with the shell's
   // windows: it takes the place the program gave the old one.
   layer_ = nullptr;
+  layered_ = false;
+  if (hidden_ && IsWindow(hidden_)) ShowWindow(hidden_, SW_SHOWNA);
+  hidden_ = nullptr;
   if (!shown_) inner_->SetVisible(false);
   if (!Place()) {
     ::SetParent(window_, LiveParent());
@@ -150,7 +189,13 @@ HWND KeptPicture::SetParent(HWND parent) {
   parent_ = parent;
   onDesktop_ = !parent || parent == DesktopWindowNow();
   const bool wasInLayer = layer_ != nullptr;
-  if (!Place() && !wasInLayer) ::SetParent(window_, LiveParent());
+  if (!Place() && !wasInLayer) {
+    const HWND to = LiveParent();
+    // Hidden before it goes into the shell's window: shown there, it would
+    // cover the icons until the program hides it, a round trip later.
+    if (to && OfAnotherProcess(to) && IsWindowVisible(window_)) inner_->SetVisible(false);
+    ::SetParent(window_, to);
+  }
   return previous;
 }
 
@@ -164,37 +209,104 @@ bool KeptPicture::Place() {
   // A layer that went with its shell leaves an orphan behind (Wine) or
   // nothing (Windows; Handle has made a new window then).
   if (layer_ && (!IsWindow(layer_) || RealParent(window_) != layer_)) Leave();
-  const bool wanted = !shown_ && onDesktop_ && DesktopIsComposed();
-  if (!wanted) {
+  if (!Wanted()) {
+    watch_.Stop();
     if (layer_) Leave();
     return false;
   }
   if (layer_) return true;
   const std::optional<WallpaperLayer> layer = FindWallpaperLayer();
-  if (!layer) return false;
-  Enter(*layer);
-  return true;
+  if (layer && Enter(*layer)) return true;
+  // Not there yet: the shell's new windows are watched for it, for a while.
+  const HWND progman = FindWindowW(L"Progman", nullptr);
+  if (progman && !watch_.Bounded()) watch_.Start(progman, true, [this] { ShellChanged(); });
+  return false;
 }
 
-void KeptPicture::Enter(const WallpaperLayer& layer) {
+bool KeptPicture::Wanted() const { return !shown_ && onDesktop_ && DesktopIsComposed(); }
+
+void KeptPicture::ShellChanged() {
+  if (!window_ || !Wanted()) return;
+  // A child's destruction with its parent of another thread is a message
+  // sent to this one: handled here, before the window is asked after.
+  MSG pending;
+  PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+  const HWND before = window_;
+  Handle();  // made again by the control if it went with the layer
+  if (window_ != before) return;  // and placed already
+  // Only looked for: asked again at each of the shell's windows, the shell
+  // would make more.
+  const std::optional<WallpaperLayer> now = FindWallpaperLayer(false);
+  if (!layer_) {
+    if (now) Enter(*now);
+    return;
+  }
+  const bool gone = !IsWindow(layer_) || RealParent(window_) != layer_ ||
+                    (watched_ && !IsWindow(watched_));
+  if (gone) {
+    // Into the next layer, or hidden and awaiting one.
+    Leave();
+    Place();
+  } else if (layered_ && now && now->parent == layer_) {
+    // 24H2: a new WorkerW may have gone above the picture.
+    if (GetWindow(window_, GW_HWNDPREV) != now->above)
+      SetWindowPos(window_, now->above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    KeepWorkerLast(*now);
+    watched_ = now->worker;
+  }
+}
+
+bool KeptPicture::Enter(const WallpaperLayer& layer) {
   inner_->SetVisible(false);
-  ::SetParent(window_, layer.parent);
+  // 24H2: layered, with its alpha, before it enters; or it shows nothing.
+  if (layer.worker && !MakeLayeredChild(window_)) {
+    MakePlainChild(window_);
+    return false;
+  }
+  if (!Reparent(window_, layer.parent)) {
+    // Hidden where it is, as the program left it; the next placement tries
+    // again.
+    if (layer.worker) MakePlainChild(window_);
+    return false;
+  }
+  layered_ = layer.worker != nullptr;
+  if (layer.hide && IsWindowVisible(layer.hide)) {
+    ShowWindow(layer.hide, SW_HIDE);
+    hidden_ = layer.hide;
+  }
   SetWindowPos(window_, layer.above ? layer.above : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  KeepWorkerLast(layer);
   layer_ = layer.parent;
+  // 24H2: Progman stays, its WorkerW is what goes; Windows 7: the WorkerW
+  // hidden, whose successor would cover the picture; classic: the layer.
+  watched_ = layer.worker ? layer.worker : layer.hide ? layer.hide : layer.parent;
+  watch_.Start(layer.parent, false, [this] { ShellChanged(); });
   ApplyRects();
   inner_->SetVisible(true);
+  return true;
 }
 
 void KeptPicture::Leave() {
   const HWND layer = layer_;
   layer_ = nullptr;
+  watched_ = nullptr;
+  watch_.Stop();
   inner_->SetVisible(false);
   ::SetParent(window_, LiveParent());
+  const bool inProgman = layered_;
+  if (layered_) {
+    MakePlainChild(window_);
+    layered_ = false;
+  }
+  if (hidden_) {
+    if (IsWindow(hidden_)) ShowWindow(hidden_, SW_SHOWNA);
+    hidden_ = nullptr;
+  }
   ApplyRects();
   // The program restored the wallpaper before taking the picture away, and
   // that set no change going to Explorer: its layer would keep the frame.
-  RepaintLayer(layer);
+  ClearLastFrame(layer, inProgman);
 }
 
 HWND KeptPicture::LiveParent() const {
@@ -231,7 +343,10 @@ std::unique_ptr<IPlayerControl> DesktopPictures::Keep(std::unique_ptr<IPlayerCon
   // Explorer sends this to every top-level window once its taskbar, and so
   // its desktop, is up again.
   static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-  if (taskbarCreated) form.SetMessageHandler(taskbarCreated, [this] { ShellStarted(); });
+  if (taskbarCreated) {
+    form.SetMessageHandler(taskbarCreated, [this] { ShellStarted(); });
+    AllowFromExplorer(ToHwnd(form.Handle()), taskbarCreated);
+  }
   return std::make_unique<KeptPicture>(*this, std::move(control));
 }
 

@@ -11,13 +11,17 @@
 // out of the layer, which is then repainted.
 //
 // Implements: the player wrapper (every call passed on), the window
-// system's answers for its window, the shell's restart: at "TaskbarCreated"
-// a control window that went down with the old shell is made again by the
-// control, one left orphaned is taken back, and either goes behind the new
-// icons.
-// Lacks: desktops without composition and shells with neither layout
-// (the window stays hidden there, as the program left it); an orphan stays
-// where the system left it until the shell announces itself.
+// system's answers for its window, each layout's form (24H2: a layered
+// child of Progman; Windows 7 with Aero: in Progman behind the hidden
+// WorkerW), a layer that comes late or is made again (layer_watch.h), no
+// flash of the shown window in the shell's, and the shell's restart: at
+// "TaskbarCreated" (let through UIPI) a control window that went down with
+// the old shell is made again by the control, one left orphaned is taken
+// back, and either goes behind the new icons.
+// Lacks: desktops without composition, shells with no known layout and a
+// control window that refuses the layered style (the window stays hidden
+// there, as the program left it); an orphan stays where the system left it
+// until the shell announces itself.
 #pragma once
 
 #include <windows.h>

@@ -1,5 +1,7 @@
 #include "platform/win32/wallpaper_layer.h"
 
+#include "platform/win32/desktop_composition.h"
+
 namespace deskloop::win32 {
 
 namespace {
@@ -17,14 +19,16 @@ BOOL CALLBACK FindDefViewHost(HWND window, LPARAM param) {
 
 }  // namespace
 
-std::optional<WallpaperLayer> FindWallpaperLayer() {
+std::optional<WallpaperLayer> FindWallpaperLayer(bool ask) {
   HWND progman = FindWindowW(L"Progman", nullptr);
   if (!progman) return std::nullopt;
-  // 0xD, 1 rather than 0, 0: reported to make the layer also on Windows 11
-  // builds that ignore 0, 0, and answered by the earlier shells as well. A
-  // shell that does not answer within a second leaves no layer to find.
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(progman, kMakeWallpaperLayer, 0xD, 1, SMTO_NORMAL, 1000, &answer);
+  if (ask) {
+    // 0xD, 1 rather than 0, 0: reported to make the layer also on Windows 11
+    // builds that ignore 0, 0, and answered by the earlier shells as well. A
+    // shell that does not answer within a second leaves no layer to find.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(progman, kMakeWallpaperLayer, 0xD, 1, SMTO_NORMAL, 1000, &answer);
+  }
 
   // Probed, not told by the build number: Insider builds moved it more than
   // once.
@@ -34,12 +38,44 @@ std::optional<WallpaperLayer> FindWallpaperLayer() {
   if (host != progman) {
     HWND worker = FindWindowExW(nullptr, host, L"WorkerW", nullptr);
     if (!worker) return std::nullopt;
+    if (DesktopIsComposedByAero()) return WallpaperLayer{progman, nullptr, nullptr, worker};
     return WallpaperLayer{worker, nullptr};
   }
   HWND defView = FindWindowExW(progman, nullptr, L"SHELLDLL_DefView", nullptr);
   for (HWND w = GetWindow(defView, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (ClassIs(w, L"WorkerW")) return WallpaperLayer{progman, defView};
+    if (ClassIs(w, L"WorkerW")) return WallpaperLayer{progman, defView, w};
   return std::nullopt;  // icons in Progman and nothing behind them to use
+}
+
+bool MakeLayeredChild(HWND window) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+  const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  SetWindowLongPtrW(window, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  // A layered window shows nothing until its attributes are set.
+  return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0 &&
+         SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA) != FALSE;
+}
+
+void MakePlainChild(HWND window) {
+  const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (ex & WS_EX_LAYERED)
+    SetWindowLongPtrW(window, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+}
+
+void KeepWorkerLast(const WallpaperLayer& layer) {
+  if (!layer.worker || !IsWindow(layer.worker)) return;
+  if (GetWindow(layer.worker, GW_HWNDNEXT))
+    SetWindowPos(layer.worker, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void ClearLastFrame(HWND layer, bool inProgman) {
+  if (!inProgman) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, path, 0))
+      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path, 0);
+  }
+  RepaintLayer(layer);
 }
 
 void RepaintLayer(HWND layer) {

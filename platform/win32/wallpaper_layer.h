@@ -21,15 +21,38 @@ inline constexpr UINT kMakeWallpaperLayer = 0x052C;
 struct WallpaperLayer {
   HWND parent = nullptr;  // the picture becomes this window's child
   HWND above = nullptr;   // the sibling directly above it; null: the top
+  // Windows 11 24H2: Progman's own WorkerW, which must stay its last child.
+  // Progman there has WS_EX_NOREDIRECTIONBITMAP, and a child shows in it
+  // only as a layered window with its alpha set before it enters.
+  HWND worker = nullptr;
+  // Windows 7 with Aero: nothing shows through the WorkerW behind the
+  // icons; it is hidden while the picture is in Progman, behind it.
+  HWND hide = nullptr;
 };
 
 // Classic (Windows 8 to 11 23H2): the top-level window holding
 // SHELLDLL_DefView, and the next top-level "WorkerW" behind it, which is the
-// layer. Windows 11 24H2: "Progman" holds SHELLDLL_DefView and, below it, a
+// layer. Windows 7 with Aero: the same windows, but the picture goes into
+// Progman, behind that WorkerW, which is hidden. Windows 11 24H2: "Progman" holds SHELLDLL_DefView and, below it, a
 // "WorkerW"; the picture goes into Progman between the two.
-std::optional<WallpaperLayer> FindWallpaperLayer();
+// ask: send 0x052C first; false: only look.
+std::optional<WallpaperLayer> FindWallpaperLayer(bool ask = true);
 
-// The layer shows what is behind it again where a picture was.
+// 24H2: the window made a layered child, alpha 255, before it enters
+// Progman, and plain again when it leaves. False: the window refused the
+// style.
+bool MakeLayeredChild(HWND window);
+void MakePlainChild(HWND window);
+
+// Progman's WorkerW moved back to the bottom if anything went below it.
+void KeepWorkerLast(const WallpaperLayer& layer);
+
+// The layer shows what is behind it again where a picture was. Classic and
+// Windows 7: a repaint leaves the last frame there; writing the current
+// wallpaper again, with no update flags (nothing goes to the profile and
+// nothing is broadcast), clears it. 24H2 (inProgman): that write destroys
+// Progman's WorkerW, so the layer is only repainted.
 void RepaintLayer(HWND layer);
+void ClearLastFrame(HWND layer, bool inProgman);
 
 }  // namespace deskloop::win32

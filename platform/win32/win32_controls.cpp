@@ -114,8 +114,9 @@ void Win32Control::Run(const Handler& handler) {
 
 Win32Form::Win32Form(Win32Application& app, HINSTANCE instance, const std::wstring& className,
                      const std::wstring& caption, std::int32_t clientWidth,
-                     std::int32_t clientHeight, HFONT font)
-    : app_(app), font_(font) {
+                     std::int32_t clientHeight, HFONT font,
+                     std::function<HFONT(int dpi)> fontForDpi)
+    : app_(app), font_(font), fontForDpi_(std::move(fontForDpi)) {
   WNDCLASSEXW wc{};
   if (!GetClassInfoExW(instance, className.c_str(), &wc)) {
     wc.cbSize = sizeof wc;
@@ -201,6 +202,9 @@ LRESULT Win32Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (app_.MainWindow() == hwnd_) app_.MainWindowDestroyed();
       return 0;
     }
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
@@ -216,6 +220,40 @@ LRESULT Win32Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+// Per-monitor aware: the system scales nothing, so the form follows the new
+// display itself. The fonts are made again for it, the program lays itself
+// out again from the new text height, and the window takes the rectangle
+// the system suggests (whose WM_SIZE aligns the strips once more).
+namespace {
+
+struct FontSwap {
+  HFONT from, to;
+};
+
+BOOL CALLBACK SwapFont(HWND child, LPARAM p) {
+  const auto* swap = reinterpret_cast<const FontSwap*>(p);
+  if (reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)) == swap->from)
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(swap->to), TRUE);
+  return TRUE;
+}
+
+}  // namespace
+
+void Win32Form::OnDpiChanged(int dpi, const RECT& suggested) {
+  const RECT target = suggested;  // lParam is the system's; copy before any message
+  if (fontForDpi_) {
+    if (HFONT f = fontForDpi_(dpi)) {
+      FontSwap swap{font_, f};
+      EnumChildWindows(hwnd_, SwapFont, reinterpret_cast<LPARAM>(&swap));
+      font_ = f;
+    }
+  }
+  Run(onScaleChange_);
+  if (hwnd_)
+    SetWindowPos(hwnd_, nullptr, target.left, target.top, target.right - target.left,
+                 target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE Win32Form::ClientSize() const {

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "platform/application.h"
@@ -57,7 +58,7 @@ class Win32Form final : public IForm {
  public:
   Win32Form(Win32Application& app, HINSTANCE instance, const std::wstring& className,
             const std::wstring& caption, std::int32_t clientWidth, std::int32_t clientHeight,
-            HFONT font);
+            HFONT font, std::function<HFONT(int dpi)> fontForDpi);
   ~Win32Form() override;
 
   HWND Window() const { return hwnd_; }
@@ -73,16 +74,19 @@ class Win32Form final : public IForm {
   void SetOnResize(Handler handler) override { onResize_ = std::move(handler); }
   void SetOnDestroy(Handler handler) override { onDestroy_ = std::move(handler); }
   void SetMessageHandler(std::uint32_t message, Handler handler) override;
+  void SetOnScaleChange(Handler handler) override { onScaleChange_ = std::move(handler); }
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void Run(const Handler& handler);
   SIZE ClientSize() const;
 
   Win32Application& app_;
   HWND hwnd_ = nullptr;
   HFONT font_;
+  std::function<HFONT(int dpi)> fontForDpi_;
   HBRUSH brush_ = nullptr;
   COLORREF colour_ = 0;
   bool shown_ = false;
@@ -90,6 +94,7 @@ class Win32Form final : public IForm {
   SIZE size_{};
   Handler onResize_;
   Handler onDestroy_;
+  Handler onScaleChange_;
   std::map<std::uint32_t, Handler> messageHandlers_;
 };
 

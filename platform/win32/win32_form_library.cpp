@@ -20,8 +20,19 @@ T& Downcast(From& from, const char* what) {
 
 }  // namespace
 
+namespace {
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
 Win32FormLibrary::Win32FormLibrary(Win32Application& app)
-    : app_(app), instance_(GetModuleHandleW(nullptr)) {}
+    : app_(app), instance_(GetModuleHandleW(nullptr)), dpi_(ScreenDpi()) {}
 
 Win32FormLibrary::~Win32FormLibrary() {
   for (HFONT f : fonts_) DeleteObject(f);
@@ -31,10 +42,7 @@ HFONT Win32FormLibrary::MakeFont(const FontDesc& font) {
   // Heights are the resource's, made at 96 pixels per inch. Scaled to the
   // screen's, as the form library does, the measured text height grows
   // with the display scale and the layout with it (125 %: 15, 150 %: 18).
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  HFONT f = CreateFontW(MulDiv(font.height, dpi > 0 ? dpi : 96, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  HFONT f = CreateFontW(MulDiv(font.height, dpi_, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                         Utf8ToWide(font.name).c_str());
@@ -58,8 +66,16 @@ std::unique_ptr<IForm> Win32FormLibrary::CreateForm(const std::string& className
                                                     std::int32_t clientWidth,
                                                     std::int32_t clientHeight,
                                                     const FontDesc& font) {
+  // A form moved to a display of another scale gets its font made again
+  // for it; TextHeight measures at that scale from then on. The old fonts
+  // stay until the library goes, as a control may still hold one.
+  auto fontForDpi = [this, font](int dpi) {
+    dpi_ = dpi > 0 ? dpi : 96;
+    return MakeFont(font);
+  };
   return std::make_unique<Win32Form>(app_, instance_, Utf8ToWide(className), Utf8ToWide(caption),
-                                     clientWidth, clientHeight, MakeFont(font));
+                                     clientWidth, clientHeight, MakeFont(font),
+                                     std::move(fontForDpi));
 }
 
 std::unique_ptr<IPanel> Win32FormLibrary::CreatePanel(IForm& form, const ControlDesc& desc) {

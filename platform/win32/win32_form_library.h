@@ -3,8 +3,9 @@
 // text conversion.
 //
 // Implements: every call of IFormLibrary. Font heights are scaled from 96
-// pixels per inch to the screen's; TextHeight measures the font with
-// GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP).
+// pixels per inch to the screen's, and to the main form's after it moved to
+// a display of another scale (WM_DPICHANGED); TextHeight measures the font
+// with GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP).
 // Lacks: nothing of the interface. Not final: a test build may measure
 // another text height to see the layout scaled.
 #pragma once
@@ -49,6 +50,7 @@ class Win32FormLibrary : public IFormLibrary {
   Win32Application& app_;
   HINSTANCE instance_;
   std::vector<HFONT> fonts_;
+  int dpi_;  // the pixels per inch fonts are made for
 };
 
 }  // namespace deskloop::win32

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/restore_record.h"
+
 namespace deskloop::win32 {
 
 Win32Platform::Win32Platform(const FormsFactory& makeForms)
@@ -19,6 +21,7 @@ Win32Platform::Win32Platform(const FormsFactory& makeForms)
 namespace deskloop {
 
 std::unique_ptr<NativePlatform> CreateNativePlatform() {
+  win32::RunRestoreWatchIfAsked();  // the same program started as the restore watch
   return std::make_unique<win32::Win32Platform>();
 }
 

@@ -71,6 +71,19 @@ Hwnd Win32WindowSystem::GetParent(Hwnd window) {
   return FromHwnd(::GetParent(ToHwnd(window)));
 }
 
+bool Win32WindowSystem::ScreenToClient(Hwnd window, Point* point) {
+  if (!point) return false;
+  if (window == 0) return true;
+  // MapWindowPoints, not ScreenToClient: it also mirrors for a right-to-left
+  // parent. Its answer of 0 is also a zero offset, hence the last error.
+  POINT p{point->x, point->y};
+  SetLastError(0);
+  if (::MapWindowPoints(HWND_DESKTOP, ToHwnd(window), &p, 1) == 0 && GetLastError() != 0)
+    return false;
+  *point = {p.x, p.y};
+  return true;
+}
+
 bool Win32WindowSystem::PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                                      std::intptr_t lParam) {
   return ::PostMessageA(ToHwnd(window), message, static_cast<WPARAM>(wParam),

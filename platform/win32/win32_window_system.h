@@ -3,7 +3,8 @@
 // Implements: EnumWindows and EnumChildWindows (through a thunk that carries
 // the visitor; an error raised by it stops the enumeration and is raised
 // again once the system has returned), IsWindowVisible, GetClassNameA,
-// GetWindowTextLengthA, GetWindowTextA, SetParent, GetParent, PostMessageA.
+// GetWindowTextLengthA, GetWindowTextA, SetParent, GetParent, ScreenToClient
+// (as MapWindowPoints from the screen), PostMessageA.
 // For a player's window kept on a composed desktop (desktop_picture.h),
 // SetParent, GetParent and IsWindowVisible answer as the program set it.
 // Lacks: nothing of the interface.
@@ -27,6 +28,7 @@ class Win32WindowSystem final : public IWindowSystem {
   int GetWindowTextA(Hwnd window, char* buffer, int maxCount) override;
   Hwnd SetParent(Hwnd child, Hwnd newParent) override;
   Hwnd GetParent(Hwnd window) override;
+  bool ScreenToClient(Hwnd window, Point* point) override;
   bool PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                     std::intptr_t lParam) override;
 

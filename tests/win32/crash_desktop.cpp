@@ -2,20 +2,28 @@
 // (Wine caches the desktop settings per process):
 //   set <wallpaper> <colour, hex>   sets them as the user's
 //   report                          prints "<colour, hex> <wallpaper, UTF-8>"
-//   main | thread | after-restore   runs the program on the real platform,
-//       with the stand-in player, until the wallpaper mode has blanked the
-//       desktop, then crashes on the main thread or on a thread of its own,
-//       as a codec would; after-restore first leaves the wallpaper mode and
-//       sets another wallpaper and colour outside the program.
+//   main | thread | overflow | after-restore   runs the program on the real
+//       platform, with the stand-in player, until the wallpaper mode has
+//       blanked the desktop, then crashes on the main thread or on a thread
+//       of its own, as a codec would, or overflows the main thread's stack;
+//       after-restore first leaves the wallpaper mode and sets another
+//       wallpaper and colour outside the program.
+//   kill | terminate | kill-after-user   the same, but ends with
+//       TerminateProcess, as Task Manager's "End task" does, or through
+//       std::terminate, neither of which a filter sees; kill-after-user
+//       first sets another wallpaper and colour outside the program, as
+//       the user would while the video is on the desktop.
 // A crash ends the process with kCrashExit through the filter that was
 // there before the program's, standing in for the system's crash handling.
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "platform/win32/restore_record.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 #include "tests/win32/crash_desktop.h"
@@ -38,6 +46,15 @@ void SetUserDesktop(const std::wstring& wallpaper, COLORREF colour) {
 }
 
 void Crash() { *static_cast<volatile int*>(nullptr) = 1; }
+
+volatile bool stopDeep = false;
+
+int Deep(int n) {
+  volatile char pad[4096];
+  pad[0] = static_cast<char>(n);
+  if (stopDeep) return pad[0];
+  return Deep(n + 1) + pad[0];
+}
 
 DWORD WINAPI CrashingThread(void*) {
   Crash();
@@ -75,6 +92,11 @@ int RunAndCrash(const std::wstring& mode) {
     WaitForSingleObject(t, 20000);
     return 4;
   }
+  if (mode == L"overflow") return Deep(0) == 0 ? 6 : 7;
+  if (mode == L"kill-after-user") SetUserDesktop(kLaterWallpaper, kLaterColour);
+  if (mode == L"kill" || mode == L"kill-after-user") TerminateProcess(GetCurrentProcess(), kKilledExit);
+  if (mode == L"terminate") std::terminate();
+
   Crash();
   return 5;
 }
@@ -82,6 +104,7 @@ int RunAndCrash(const std::wstring& mode) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  win32::RunRestoreWatchIfAsked();  // the program started this as its restore watch
   SetUnhandledExceptionFilter(EndAsCrashed);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   const std::wstring mode = argc > 1 ? argv[1] : L"";
@@ -97,7 +120,9 @@ int wmain(int argc, wchar_t** argv) {
                 win32::WideToUtf8(wallpaper.c_str()).c_str());
     return 0;
   }
-  if (mode == L"main" || mode == L"thread" || mode == L"after-restore") {
+  if (mode == L"main" || mode == L"thread" || mode == L"overflow" ||
+      mode == L"after-restore" || mode == L"kill" || mode == L"terminate" ||
+      mode == L"kill-after-user") {
     StartBoxWatcher();
     return RunAndCrash(mode);
   }

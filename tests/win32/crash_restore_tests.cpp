@@ -1,6 +1,6 @@
-// A crash while the wallpaper mode has blanked the desktop puts the user's
-// wallpaper and colour back; one after the program put them back itself
-// writes nothing. Each step runs deskloop_crash_desktop.exe in a fresh
+// An ending while the wallpaper mode has blanked the desktop puts the
+// user's wallpaper and colour back; one after the program put them back
+// itself, or after the user set others, writes nothing. Each step runs deskloop_crash_desktop.exe in a fresh
 // process, since Wine keeps the desktop settings per process once read.
 #include <windows.h>
 
@@ -67,37 +67,76 @@ std::string Report(COLORREF colour, const std::wstring& wallpaper) {
   return hex + win32::WideToUtf8(wallpaper);
 }
 
+// Puts back what the prefix had before, as "report" gave it.
+void SetBack(const std::string& before) {
+  const std::size_t space = before.find(' ');
+  RunChild(L"set \"" + Widen(before.substr(space + 1)) + L"\" " + Widen(before.substr(0, space)));
+}
+
+// Sets the user's wallpaper and colour, and reads them back as set.
+bool SetUser(const std::wstring& wallpaper, COLORREF colour) {
+  wchar_t hex[16];
+  swprintf(hex, 16, L"%06lX", static_cast<unsigned long>(colour));
+  std::string report;
+  return RunChild(L"set \"" + wallpaper + L"\" " + hex) == 0 &&
+         RunChild(L"report", &report) == 0 && report == Report(colour, wallpaper);
+}
+
 }  // namespace
 
-TEST(CrashPutsBackTheDesktopTheWallpaperModeBlanked) {
+// Every ending while the wallpaper mode has the desktop blanked puts the
+// user's wallpaper and colour back. A crash: through the filter, at once.
+// The endings that no filter sees: through the restore watch, started with
+// the first change, within a second, but not over what the user set
+// meanwhile; checked on the wallpaper only, since a Wine process reads the
+// system colours once, at its start, and the watch, started before the
+// blank, cannot see whether the colour is still the program's.
+TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
   // The user's wallpaper has characters outside the code page, so only the
   // exact path is the right one.
   const std::wstring user = L"C:\\Users\\Zoë\\Pictures\\café \U0001F600.jpg";
   const COLORREF userColour = 0x00405060;
+  const std::string users = Report(userColour, user);
+  const std::string later = Report(kLaterColour, kLaterWallpaper);
   struct Case {
     const wchar_t* mode;
+    bool filtered;  // ends through the program's filter
     std::string after;
   } cases[] = {
-      {L"main", Report(userColour, user)},
-      {L"thread", Report(userColour, user)},
-      {L"after-restore", Report(kLaterColour, kLaterWallpaper)},
+      {L"main", true, users},       {L"thread", true, users},
+      {L"overflow", true, users},   {L"after-restore", true, later},
+      {L"kill", false, users},      {L"terminate", false, users},
+      {L"kill-after-user", false, later},
   };
+  const auto wallpaper = [](const std::string& r) { return r.substr(r.find(' ') + 1); };
   std::string before;
   REQUIRE(RunChild(L"report", &before) == 0);
   for (const Case& c : cases) {
     std::printf("  %s\n", Narrow(c.mode).c_str());
-    wchar_t colour[16];
-    swprintf(colour, 16, L"%06lX", static_cast<unsigned long>(userColour));
-    REQUIRE(RunChild(L"set \"" + user + L"\" " + colour) == 0);
+    REQUIRE(SetUser(user, userColour));
     std::string report;
-    REQUIRE(RunChild(L"report", &report) == 0);
-    REQUIRE(report == Report(userColour, user));
-    // The child blanks the desktop and crashes; its filter hands the crash on.
-    CHECK_EQ(RunChild(c.mode), DWORD{kCrashExit});
-    CHECK(RunChild(L"report", &report) == 0);
-    CHECK_EQ(report, c.after);
+    // The child blanks the desktop and ends.
+    const DWORD code = RunChild(c.mode);
+    if (c.filtered) {
+      // Its filter hands the crash on.
+      CHECK_EQ(code, DWORD{kCrashExit});
+      CHECK(RunChild(L"report", &report) == 0);
+      CHECK_EQ(report, c.after);
+      continue;
+    }
+    CHECK(code != 0 && code != kCrashExit && code != ~0u);  // ended, and by no filter
+    // Looked at for longer than the second, each look being a process.
+    const DWORD start = GetTickCount();
+    do {
+      CHECK(RunChild(L"report", &report) == 0);
+    } while (wallpaper(report) != wallpaper(c.after) && GetTickCount() - start < 3000);
+    CHECK_EQ(wallpaper(report), wallpaper(c.after));
+    if (c.after != users) {
+      // The user's later change is still there once the watch has ended.
+      Sleep(1500);
+      CHECK(RunChild(L"report", &report) == 0);
+      CHECK_EQ(report, c.after);
+    }
   }
-  // Put back what the prefix had before.
-  const std::size_t space = before.find(' ');
-  RunChild(L"set \"" + Widen(before.substr(space + 1)) + L"\" " + Widen(before.substr(0, space)));
+  SetBack(before);
 }

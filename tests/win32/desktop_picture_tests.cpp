@@ -30,14 +30,17 @@ namespace {
 constexpr UINT kCountSpawns = WM_APP + 1;
 constexpr UINT kCountPaints = WM_APP + 2;
 constexpr UINT kOrphanAndEnd = WM_APP + 3;
+constexpr UINT kRemakeLayer = WM_APP + 4;
+constexpr UINT kGetLayer = WM_APP + 5;
+constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 
 bool Composed() { return true; }
 bool NotComposed() { return false; }
 
 // The system's answer replaced for as long as it lives.
 struct ForcedComposition {
-  explicit ForcedComposition(bool composed) {
-    win32::ReplaceCompositionQueryForTesting(composed ? Composed : NotComposed);
+  explicit ForcedComposition(bool composed, bool aero = false) {
+    win32::ReplaceCompositionQueryForTesting(composed ? Composed : NotComposed, aero);
   }
   ~ForcedComposition() { win32::ReplaceCompositionQueryForTesting(nullptr); }
 };
@@ -155,12 +158,20 @@ std::string Show(const RECT& r) {
 }  // namespace
 
 TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
-  enum class Where { kClassicLayer, kProgmanBelowIcons, kHiddenInListView, kHiddenOnDesktop };
+  enum class Where {
+    kClassicLayer,
+    kProgmanBelowIcons,
+    kProgmanBehindHiddenWorker,
+    kHiddenInListView,
+    kHiddenOnDesktop
+  };
   struct Case {
     const char* name;
     const wchar_t* layout;  // null: no shell
     bool composed;
     Where where;
+    bool late = false;  // the layer comes 800 ms after 0x052C
+    bool aero = false;  // composed as Windows 7 does
   } cases[] = {
       // First: the rectangle that the program gives its parent, unmapped.
       {"no composition", L"classic", false, Where::kHiddenInListView},
@@ -168,11 +179,13 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
       {"24H2", L"24h2", true, Where::kProgmanBelowIcons},
       {"no shell", nullptr, true, Where::kHiddenOnDesktop},
       {"a shell that makes no layer", L"mute", true, Where::kHiddenInListView},
+      {"a late layer", L"late", true, Where::kClassicLayer, true},
+      {"Windows 7 composed", L"classic", true, Where::kProgmanBehindHiddenWorker, false, true},
   };
   std::optional<Rect> programRect;
   for (const Case& c : cases) {
     std::printf("  case %s\n", c.name);
-    ForcedComposition composition(c.composed);
+    ForcedComposition composition(c.composed, c.aero);
     std::optional<StandInShell> shell;
     if (c.layout) shell.emplace(c.layout);
     REQUIRE(!c.layout || shell->Progman());
@@ -182,7 +195,6 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
 
     p.Open(std::make_pair(640, 480));
     CHECK(TakeBoxes().empty());
-    const HWND host = listView ? GetAncestor(listView, GA_ROOT) : nullptr;
     const HWND player = p.PlayerWindow();
     REQUIRE(p.program.Form()->DesktopChanged());
 
@@ -192,7 +204,16 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
     CHECK(!p.program.Form()->WindowsMediaPlayer1->Visible());
 
+    if (c.late) {
+      // Hidden where the program put it until the layer is there, then
+      // behind the icons without the program's doing.
+      CHECK_EQ(RealParent(player), listView);
+      CHECK(!IsWindowVisible(player));
+      CHECK(PumpUntil([&] { return ClassOf(RealParent(player)) == L"WorkerW"; }, 5000));
+    }
+    const HWND host = listView ? GetAncestor(listView, GA_ROOT) : nullptr;
     const LRESULT spawns = shell ? shell->Ask(kCountSpawns) : 0;
+    HWND hiddenWorker = nullptr;
     switch (c.where) {
       case Where::kHiddenInListView:
         CHECK_EQ(RealParent(player), listView);
@@ -214,21 +235,50 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
         CHECK_EQ(RealParent(player), layer);
         CHECK(!FindWindowExW(layer, nullptr, L"SHELLDLL_DefView", nullptr));
         CHECK(IsWindowVisible(player));
+        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) == 0);
         CHECK(spawns >= 1);
         break;
       }
       case Where::kProgmanBelowIcons: {
         const HWND progman = shell->Progman();
         CHECK_EQ(host, progman);
+        CHECK((GetWindowLongPtrW(progman, GWL_EXSTYLE) & kNoRedirectionBitmap) != 0);
         CHECK_EQ(RealParent(player), progman);
+        // Progman's children: the icons, the picture, the WorkerW last.
+        CHECK_EQ(ClassOf(GetWindow(progman, GW_CHILD)), std::wstring(L"SHELLDLL_DefView"));
         CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
-        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDNEXT)), std::wstring(L"WorkerW"));
+        const HWND worker = GetWindow(player, GW_HWNDNEXT);
+        CHECK_EQ(ClassOf(worker), std::wstring(L"WorkerW"));
+        CHECK(!GetWindow(worker, GW_HWNDNEXT));
+        // A layered child, opaque, as a window under 24H2's Progman must be.
+        CHECK((GetWindowLongPtrW(player, GWL_STYLE) & WS_CHILD) != 0);
+        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        CHECK(GetLayeredWindowAttributes(player, nullptr, &alpha, &flags));
+        CHECK_EQ(int{alpha}, 255);
+        CHECK((flags & LWA_ALPHA) != 0);
+        CHECK(IsWindowVisible(player));
+        CHECK(spawns >= 1);
+        break;
+      }
+      case Where::kProgmanBehindHiddenWorker: {
+        // The icons' WorkerW in front, the one behind it hidden, and the
+        // picture in Progman behind both.
+        const HWND progman = shell->Progman();
+        REQUIRE(host != progman);
+        hiddenWorker = reinterpret_cast<HWND>(shell->Ask(kGetLayer));
+        CHECK_EQ(ClassOf(hiddenWorker), std::wstring(L"WorkerW"));
+        CHECK(!IsWindowVisible(hiddenWorker));
+        CHECK_EQ(RealParent(player), progman);
+        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) == 0);
         CHECK(IsWindowVisible(player));
         CHECK(spawns >= 1);
         break;
       }
     }
-    const bool inLayer = c.where == Where::kClassicLayer || c.where == Where::kProgmanBelowIcons;
+    const bool inLayer = c.where == Where::kClassicLayer || c.where == Where::kProgmanBelowIcons ||
+                         c.where == Where::kProgmanBehindHiddenWorker;
     if (inLayer && programRect) {
       // Where the list view would have shown it, though the layer starts
       // elsewhere.
@@ -250,8 +300,84 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)),
              reinterpret_cast<Hwnd>(p.Form()));
     CHECK(p.program.Form()->WindowsMediaPlayer1->Visible());
+    // Layered only while in Progman; never on the other layouts.
+    CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) == 0);
+    if (hiddenWorker) CHECK(IsWindowVisible(hiddenWorker));
     if (inLayer)
       CHECK(PumpUntil([&] { return shell->Ask(kCountPaints) > paints; }, 3000));
+    CHECK(TakeBoxes().empty());
+  }
+}
+
+// The desktop branch gives the player its new parent first and hides it
+// after: shown in the shell's list view meanwhile, it would cover the icons
+// for as long as the round trip takes.
+TEST(ThePlayersWindowIsHiddenBeforeItGoesIntoTheShellsWindow) {
+  for (const bool composed : {false, true}) {
+    std::printf("  composed %d\n", composed ? 1 : 0);
+    ForcedComposition composition(composed);
+    StandInShell shell(L"mute");  // no layer: the window goes where the program says
+    REQUIRE(shell.Progman());
+    RunningProgram p;
+    const HWND player = p.PlayerWindow();
+    REQUIRE(IsWindowVisible(player));
+    const HWND listView = LookupNow();
+    REQUIRE(listView);
+    p.Windows().SetParent(reinterpret_cast<Hwnd>(player), reinterpret_cast<Hwnd>(listView));
+    CHECK_EQ(RealParent(player), listView);
+    CHECK(!IsWindowVisible(player));
+    CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(player)),
+             reinterpret_cast<Hwnd>(listView));
+    // Back in its own window, shown by the program's word as before.
+    p.Windows().SetParent(reinterpret_cast<Hwnd>(player), reinterpret_cast<Hwnd>(p.Form()));
+    p.program.Form()->WindowsMediaPlayer1->SetVisible(true);
+    CHECK_EQ(RealParent(player), p.Form());
+    CHECK(IsWindowVisible(player));
+  }
+}
+
+// A theme or display change remakes the layer with no shell restart: the
+// picture goes into the new one.
+TEST(PictureGoesIntoALayerMadeAgainUnderIt) {
+  for (const wchar_t* layout : {L"classic", L"24h2"}) {
+    std::printf("  layout %ls\n", layout);
+    ForcedComposition composition(true);
+    StandInShell shell(layout);
+    REQUIRE(shell.Progman());
+    RunningProgram p;
+    p.Open(std::make_pair(640, 480));
+    const Hwnd programParent = p.Windows().GetParent(reinterpret_cast<Hwnd>(p.PlayerWindow()));
+    const HWND firstLayer = RealParent(p.PlayerWindow());
+    const bool classic = std::wstring(layout) == L"classic";
+    const HWND progman = shell.Progman();
+    const HWND firstWorker = classic ? firstLayer : GetWindow(p.PlayerWindow(), GW_HWNDNEXT);
+    REQUIRE(ClassOf(firstWorker) == L"WorkerW");
+
+    PostMessageW(progman, kRemakeLayer, 0, 0);
+    const bool back = PumpUntil(
+        [&] {
+          const HWND player = p.PlayerWindow();
+          if (!IsWindow(firstWorker) && classic)
+            return RealParent(player) != firstLayer && ClassOf(RealParent(player)) == L"WorkerW" &&
+                   IsWindowVisible(player);
+          const HWND next = GetWindow(player, GW_HWNDNEXT);
+          return !IsWindow(firstWorker) && RealParent(player) == progman &&
+                 ClassOf(GetWindow(player, GW_HWNDPREV)) == L"SHELLDLL_DefView" &&
+                 ClassOf(next) == L"WorkerW" && !GetWindow(next, GW_HWNDNEXT) &&
+                 IsWindowVisible(player);
+        },
+        5000);
+    CHECK(back);
+    if (!back) {
+      // What the picture found instead, top first.
+      const HWND layerNow = reinterpret_cast<HWND>(shell.Ask(kGetLayer));
+      for (HWND w = GetTopWindow(classic ? nullptr : progman); w; w = GetWindow(w, GW_HWNDNEXT))
+        std::printf("    %ls%s%s\n", ClassOf(w).c_str(), w == layerNow ? " (layer)" : "",
+                    FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr) ? " (icons)" : "");
+    }
+    // The program saw nothing of it.
+    CHECK_EQ(p.Windows().GetParent(reinterpret_cast<Hwnd>(p.PlayerWindow())), programParent);
+    CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(p.PlayerWindow())));
     CHECK(TakeBoxes().empty());
   }
 }

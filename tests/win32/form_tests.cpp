@@ -155,6 +155,75 @@ TEST(MainWindowLayoutScaledForOtherTextHeights) {
   }
 }
 
+namespace {
+
+// The form font as made for dpi pixels per inch, measured apart from the
+// library: its character height and its text height.
+std::pair<LONG, std::int32_t> FontAtDpi(int dpi) {
+  HFONT font = CreateFontW(MulDiv(resource::kFontHeight, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE,
+                           FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           L"ＭＳ Ｐゴシック");
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof lf, &lf);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return {lf.lfHeight, static_cast<std::int32_t>(tm.tmHeight)};
+}
+
+LONG FontHeightOf(HWND control) {
+  LOGFONTW lf{};
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  if (!font || !GetObjectW(font, sizeof lf, &lf)) return 0;
+  return lf.lfHeight;
+}
+
+}  // namespace
+
+TEST(MainWindowFollowsADisplayScaleChange) {
+  // Dragged onto displays of 150 %, 125 % and back to 100 %: each time the
+  // window takes the suggested rectangle, every control's font is made for
+  // the new scale, and the whole tree is laid out for its text height.
+  Fixture f(std::nullopt, true);
+  f.program.Start();
+  HWND form = f.Form();
+  REQUIRE(form);
+  const struct {
+    int dpi;
+    POINT at;
+  } moves[] = {{144, {40, 30}}, {120, {300, 60}}, {96, {10, 10}}};
+  for (const auto& move : moves) {
+    const auto [fontHeight, textHeight] = FontAtDpi(move.dpi);
+    std::printf("  %d pixels per inch: font %ld, text height %d\n", move.dpi,
+                static_cast<long>(fontHeight), textHeight);
+    const ScaledLayout l = LayoutForTextHeight(textHeight);
+    RECT suggested{0, 0, l.clientWidth, l.clientHeight};
+    AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(form, GWL_EXSTYLE)));
+    OffsetRect(&suggested, move.at.x - suggested.left, move.at.y - suggested.top);
+    SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(move.dpi, move.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT now{};
+    GetWindowRect(form, &now);
+    CHECK_EQ(Describe(now), Describe(suggested));
+    CheckLayout(f, textHeight);
+    const auto all = DirectChildren(form);
+    for (const auto& strip : all) {
+      if (strip.className != L"TPanel") continue;
+      for (const auto& c : DirectChildren(strip.window))
+        // The speed button draws its glyph and has no text or font.
+        if (c.className == L"ComboBox" || !c.caption.empty())
+          CHECK_EQ(FontHeightOf(c.window), fontHeight);
+    }
+  }
+  CHECK(TakeBoxes().empty());
+}
+
 TEST(FormBackgroundIsTheBackdropColour) {
   Fixture f(std::nullopt, true);
   f.program.Start();

@@ -3,10 +3,13 @@
 // run, so a box can never hang it.
 #include <objbase.h>
 
+#include "platform/win32/restore_record.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 
 int main(int argc, char** argv) {
+  // The program under test starts this executable as its restore watch.
+  deskloop::win32::RunRestoreWatchIfAsked();
   testing_win32::StartBoxWatcher();
   CoInitialize(nullptr);
   const int rc = harness::RunAll(argc > 1 ? argv[1] : nullptr);

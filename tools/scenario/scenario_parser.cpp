@@ -73,6 +73,7 @@ class LineParser {
       case Op::kResize:
         cmd.numbers.push_back(Int("a width"));
         cmd.numbers.push_back(Int("a height"));
+        if (cmd.op == Op::kWorkArea) At(cmd);
         break;
       case Op::kWallpaper:
         cmd.texts.push_back(Quoted("a quoted path"));
@@ -88,6 +89,7 @@ class LineParser {
         const std::string v = Word("visible or hidden");
         if (v != "visible" && v != "hidden") Fail("expected visible or hidden, got '" + v + "'");
         cmd.visible = v == "visible";
+        At(cmd);
         break;
       }
       case Op::kCapacity:
@@ -195,6 +197,17 @@ class LineParser {
     }
     cmd.numbers.push_back(Int("a picture width or none"));
     cmd.numbers.push_back(Int("a picture height"));
+  }
+  // An optional "at X Y": a position on the screen, 0 0 when not given.
+  void At(Command& cmd) {
+    std::int64_t x = 0, y = 0;
+    if (More() && !Peek().quoted && Peek().text == "at") {
+      ++pos_;
+      x = Int("a screen x");
+      y = Int("a screen y");
+    }
+    cmd.numbers.push_back(x);
+    cmd.numbers.push_back(y);
   }
   PlayerOpName Target() {
     const std::string w = Word("an operation: url, playstate, controls or media");

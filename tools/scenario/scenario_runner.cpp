@@ -70,7 +70,11 @@ void Runner::Execute(const Command& c) {
         s.forms.textHeight = I32(c.numbers[0]);
         break;
       case Op::kWorkArea:
-        s.desktop.workArea = Rect{0, 0, I32(c.numbers[0]), I32(c.numbers[1])};
+        // Right and bottom wrap as the system's would; the program's checked
+        // subtraction then sees what it would see there.
+        s.desktop.workArea = Rect{I32(c.numbers[2]), I32(c.numbers[3]),
+                                  I32(c.numbers[2] + c.numbers[0]),
+                                  I32(c.numbers[3] + c.numbers[1])};
         break;
       case Op::kWallpaper:
         s.desktop.wallpaper = c.texts[0];
@@ -92,7 +96,8 @@ void Runner::Execute(const Command& c) {
           if (!p) throw ScenarioError(c.line, "no window named '" + c.texts[1] + "'");
           parent = *p;
         }
-        s.windows.Create(name, parent, c.texts[2], c.texts[3], c.visible);
+        s.windows.Create(name, parent, c.texts[2], c.texts[3], c.visible,
+                         Point{I32(c.numbers[0]), I32(c.numbers[1])});
         break;
       }
       default:

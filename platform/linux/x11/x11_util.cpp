@@ -150,6 +150,17 @@ std::optional<WindowState> StateOf(Display* d, ::Window w) { return StateOfEach(
 
 bool Exists(Display* d, ::Window w) { return StateOf(d, w).has_value(); }
 
+std::optional<std::pair<int, int>> Translate(Display* d, ::Window from, ::Window to, int x, int y) {
+  const auto t = Ask<xcb_translate_coordinates_reply_t>(
+      d,
+      xcb_translate_coordinates(Xcb(d), static_cast<xcb_window_t>(from),
+                                static_cast<xcb_window_t>(to), static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y)),
+      xcb_translate_coordinates_reply);
+  if (!t) return std::nullopt;
+  return std::pair<int, int>{t->dst_x, t->dst_y};
+}
+
 std::optional<PixmapShape> ShapeOf(Display* d, unsigned long drawable) {
   if (drawable == 0) return std::nullopt;
   const auto g = Ask<xcb_get_geometry_reply_t>(

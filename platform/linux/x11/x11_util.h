@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -53,6 +54,10 @@ struct WindowState {
 std::optional<WindowState> StateOf(_XDisplay* d, XWindow w);
 std::vector<std::optional<WindowState>> StateOfEach(_XDisplay* d,
                                                     const std::vector<XWindow>& windows);
+
+// Where (x, y) of from lies in to's coordinates, or nothing when either
+// window is gone.
+std::optional<std::pair<int, int>> Translate(_XDisplay* d, XWindow from, XWindow to, int x, int y);
 
 struct PixmapShape {
   unsigned width = 0, height = 0, depth = 0;

@@ -107,6 +107,15 @@ Hwnd X11WindowSystem::GetParent(Hwnd window) {
   return parent == context_.root ? 0 : parent;
 }
 
+bool X11WindowSystem::ScreenToClient(Hwnd window, Point* point) {
+  if (!point) return false;
+  if (window == 0) return true;
+  const auto p = x11::Translate(context_.display, context_.root, window, point->x, point->y);
+  if (!p) return false;
+  *point = {p->first, p->second};
+  return true;
+}
+
 bool X11WindowSystem::PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {
   return PostToProgramWindow(context_, window, message, wParam, lParam);

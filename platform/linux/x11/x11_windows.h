@@ -6,7 +6,8 @@
 // kept on the desktop while hidden reads hidden), the class as WM_CLASS's
 // class part, the caption as _NET_WM_NAME or else WM_NAME, SetParent as
 // XReparentWindow keeping the position (a new parent of 0 is the root
-// window), GetParent answering 0 for the root, and PostMessageA for the
+// window), GetParent answering 0 for the root, ScreenToClient as a
+// translation from the root window, and PostMessageA for the
 // program's own windows. Lacks: posting to other programs' windows (false).
 #pragma once
 
@@ -27,6 +28,7 @@ class X11WindowSystem final : public IWindowSystem {
   int GetWindowTextA(Hwnd window, char* buffer, int maxCount) override;
   Hwnd SetParent(Hwnd child, Hwnd newParent) override;
   Hwnd GetParent(Hwnd window) override;
+  bool ScreenToClient(Hwnd window, Point* point) override;
   bool PostMessageA(Hwnd window, std::uint32_t message, std::uintptr_t wParam,
                     std::intptr_t lParam) override;
 

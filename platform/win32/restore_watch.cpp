@@ -1,0 +1,177 @@
+#include <cwchar>
+#include <string>
+
+#include "platform/win32/restore_record.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+constexpr wchar_t kSwitch[] = L"--deskloop-restore-watch";
+constexpr DWORD kWatchStartMs = 3000;
+
+bool Same(const wchar_t* a, const wchar_t* b, std::size_t n) {
+  return std::wcsncmp(a, b, n) == 0;
+}
+
+// Hex by hand: the C library's formats for 64 bits differ between the
+// runtimes the program may meet.
+void AppendHex(std::wstring& out, unsigned long long v) {
+  wchar_t digits[17];
+  int n = 0;
+  do {
+    digits[n++] = L"0123456789abcdef"[v & 0xF];
+    v >>= 4;
+  } while (v);
+  while (n) out += digits[--n];
+}
+
+// A hex number and the space or end after it; p moves past it.
+bool ReadHex(const wchar_t*& p, unsigned long long* v) {
+  *v = 0;
+  int n = 0;
+  for (; n < 16; ++n, ++p) {
+    const wchar_t c = *p;
+    const int d = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+    if (d < 0) break;
+    *v = *v << 4 | static_cast<unsigned>(d);
+  }
+  return n > 0 && (*p == L' ' || *p == L'\0');
+}
+
+// The switch, the program's process id, its handle of the record and of the
+// event that the watch sets once it holds the record, as the first
+// arguments, or nothing.
+bool Asked(DWORD* pid, unsigned long long* handle, unsigned long long* ready) {
+  const wchar_t* p = GetCommandLineW();
+  if (*p == L'"') {
+    p = std::wcschr(p + 1, L'"');
+    if (!p) return false;
+    ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  while (*p == L' ' || *p == L'\t') ++p;
+  const std::size_t n = std::wcslen(kSwitch);
+  if (!Same(p, kSwitch, n) || p[n] != L' ') return false;
+  p += n + 1;
+  unsigned long long id = 0;
+  if (!ReadHex(p, &id) || *p != L' ' || id == 0 || id > 0xFFFFFFFFull) return false;
+  ++p;
+  if (!ReadHex(p, handle) || *p != L' ') return false;
+  ++p;
+  if (!ReadHex(p, ready) || *p != L'\0') return false;
+  *pid = static_cast<DWORD>(id);
+  return true;
+}
+
+}  // namespace
+
+void PutBack(const RestoreRecord& r, bool ifStillOurs) {
+  if (r.wallpaperChanged) {
+    bool put = true;
+    if (ifStillOurs) {
+      wchar_t now[kPathChars] = {};
+      put = SystemParametersInfoW(SPI_GETDESKWALLPAPER, kPathChars, now, 0) &&
+            std::wcsncmp(now, r.wallpaperWritten, kPathChars) == 0;
+    }
+    if (put)
+      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(r.wallpaper), 0);
+  }
+  int elements[kMaxColours];
+  COLORREF colours[kMaxColours];
+  int n = 0;
+  const LONG count = r.colourCount < 0 ? 0 : r.colourCount > kMaxColours ? kMaxColours
+                                                                          : r.colourCount;
+  for (LONG i = 0; i < count; ++i) {
+    if (ifStillOurs && GetSysColor(r.elements[i]) != r.written[i]) continue;
+    elements[n] = r.elements[i];
+    colours[n] = r.colours[i];
+    ++n;
+  }
+  if (n > 0) SetSysColors(n, elements, colours);
+}
+
+RestoreRecord* StartRestoreWatch(const RestoreRecord& current) {
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(RestoreRecord), nullptr);
+  if (!mapping) return nullptr;
+  auto* shared = static_cast<RestoreRecord*>(
+      MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(RestoreRecord)));
+  if (!shared) {
+    CloseHandle(mapping);
+    return nullptr;
+  }
+  *shared = current;
+  wchar_t exe[MAX_PATH] = {};
+  const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  // Nothing inherited: the watch takes the record's handle from this
+  // process itself, so it holds no pipe or file of ours open.
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + kSwitch + L" ";
+  AppendHex(command, GetCurrentProcessId());
+  command += L' ';
+  AppendHex(command, reinterpret_cast<ULONG_PTR>(mapping));
+  command += L' ';
+  AppendHex(command, reinterpret_cast<ULONG_PTR>(ready));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!ready || len == 0 || len >= MAX_PATH ||
+      !CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (ready) CloseHandle(ready);
+    UnmapViewOfFile(shared);
+    CloseHandle(mapping);
+    return nullptr;
+  }
+  // Until the watch holds the record, an ending of this process would take
+  // the record with it: waited for, bounded, before the first change is
+  // made.
+  const HANDLE either[] = {ready, pi.hProcess};
+  const DWORD got = WaitForMultipleObjects(2, either, FALSE, kWatchStartMs);
+  CloseHandle(ready);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  if (got != WAIT_OBJECT_0) {
+    UnmapViewOfFile(shared);
+    CloseHandle(mapping);
+    return nullptr;
+  }
+  // The mapping's handle stays open for the process's life: the watch
+  // duplicates it from here.
+  return shared;
+}
+
+void RunRestoreWatchIfAsked() {
+  DWORD pid = 0;
+  unsigned long long value = 0, readyValue = 0;
+  if (!Asked(&pid, &value, &readyValue)) return;
+  HANDLE program = OpenProcess(SYNCHRONIZE | PROCESS_DUP_HANDLE, FALSE, pid);
+  HANDLE mapping = nullptr;
+  if (!program ||
+      !DuplicateHandle(program, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value)),
+                       GetCurrentProcess(), &mapping, FILE_MAP_READ, FALSE, 0))
+    ExitProcess(1);
+  const auto* record = static_cast<const RestoreRecord*>(
+      MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(RestoreRecord)));
+  MEMORY_BASIC_INFORMATION info{};
+  if (!record || VirtualQuery(record, &info, sizeof info) == 0 ||
+      info.RegionSize < sizeof(RestoreRecord))
+    ExitProcess(1);
+  HANDLE ready = nullptr;
+  if (!DuplicateHandle(program, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(readyValue)),
+                       GetCurrentProcess(), &ready, EVENT_MODIFY_STATE, FALSE, 0))
+    ExitProcess(1);
+  SetEvent(ready);
+  CloseHandle(ready);
+  WaitForSingleObject(program, INFINITE);
+  // Ended: whatever it did not put back itself, unless the user has set it
+  // since. Copied, and its texts ended, whatever state it was left in.
+  auto* copy = new RestoreRecord(*record);
+  copy->wallpaper[kPathChars - 1] = L'\0';
+  copy->wallpaperWritten[kPathChars - 1] = L'\0';
+  PutBack(*copy, true);
+  ExitProcess(0);
+}
+
+}  // namespace deskloop::win32
