@@ -20,6 +20,18 @@ bool IsOption(const std::string& argument) {
   return argument.rfind("--", 0) == 0 || argument == "/?";
 }
 
+void ListenForNames(ISessionLink& link, TForm1& form, IApplication& app) {
+  IFileSystem& files = link.Files();
+  link.Listen(
+      form.Window(),
+      [&link, &form, &files, &app](const std::vector<std::string>& handed) {
+        TakeHandOff(form, files, app, [&] { link.BringToFront(form.Window()); }, handed);
+      },
+      [&form, &files, &app](const std::vector<std::string>& dropped) {
+        TakeNames(form, files, app, dropped);
+      });
+}
+
 int StartDeskloop(ISessionLink& link,
                   const std::function<std::unique_ptr<NativePlatform>()>& makePlatform) {
   const std::vector<std::string> names = link.Arguments();
@@ -44,17 +56,8 @@ int StartDeskloop(ISessionLink& link,
   Program program(platform);
   program.Start();
   TForm1& form = *program.Form();
-  IFileSystem& files = link.Files();
-  if (!names.empty()) TakeNames(form, files, platform.application, names);
-  link.Listen(
-      form.Window(),
-      [&](const std::vector<std::string>& handed) {
-        TakeHandOff(form, files, platform.application,
-                    [&] { link.BringToFront(form.Window()); }, handed);
-      },
-      [&](const std::vector<std::string>& dropped) {
-        TakeNames(form, files, platform.application, dropped);
-      });
+  if (!names.empty()) TakeNames(form, link.Files(), platform.application, names);
+  ListenForNames(link, form, platform.application);
   platform.application.Run();
   program.Finish();
   return 0;

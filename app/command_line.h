@@ -23,6 +23,12 @@ inline constexpr const char* kNoAnswerLine = "deskloop は起動しています�
 // each of them shows the usage line.
 bool IsOption(const std::string& argument);
 
+class TForm1;
+
+// From now on, names that reach the link (a later start's, a drop's) go into
+// form's list (app/file_intake.h).
+void ListenForNames(ISessionLink& link, TForm1& form, IApplication& app);
+
 // The whole run of one start: 0 when it ran, showed the usage line or handed
 // its names over; 1 when the session's program would not take them.
 int StartDeskloop(ISessionLink& link,
