@@ -1,0 +1,236 @@
+#include "platform/win32/single_instance.h"
+
+#include <commctrl.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "platform/native_session.h"
+#include "platform/shared/hand_off_message.h"
+#include "platform/win32/win32_text.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+// WM_COPYDATA's dwData for a hand-off; any other is not ours.
+constexpr ULONG_PTR kHandOffTag = 0x444C4831;  // "DLH1"
+constexpr UINT_PTR kSubclassId = 0x444C;
+// Posted to the main window so the names go in from the loop, after the
+// sender has its answer.
+constexpr UINT kNamesArrived = WM_APP + 0x10;
+constexpr UINT kAnswerMs = 15000;
+constexpr const wchar_t* kFormClass = L"TForm1";
+
+struct Arrived {
+  bool handOff;
+  std::vector<std::string> names;
+};
+
+// The user of a process, as a SID string; empty when it cannot be read.
+std::wstring UserOf(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  std::wstring sid;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1, 0);
+    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+      LPWSTR text = nullptr;
+      if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        LocalFree(text);
+      }
+    }
+    CloseHandle(token);
+  }
+  CloseHandle(process);
+  return sid;
+}
+
+bool FromThisUser(HWND sender) {
+  DWORD pid = 0;
+  if (!sender || !GetWindowThreadProcessId(sender, &pid) || !pid) return false;
+  const std::wstring them = UserOf(pid), me = UserOf(GetCurrentProcessId());
+  return !me.empty() && them == me;
+}
+
+std::string ToProgramText(const std::wstring& name) { return WideToAcp(name); }
+
+LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR, DWORD_PTR data) {
+  auto* link = reinterpret_cast<Win32SessionLink*>(data);
+  switch (message) {
+    case WM_COPYDATA: {
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!copy || copy->dwData != kHandOffTag) break;
+      if (!FromThisUser(reinterpret_cast<HWND>(wParam))) return FALSE;
+      if (copy->cbData > kMaxHandOffBytes || (copy->cbData && !copy->lpData)) return FALSE;
+      const auto names = DecodeUtf16Names(
+          {static_cast<const std::uint8_t*>(copy->lpData), copy->cbData});
+      if (!names) return FALSE;
+      auto arrived = std::make_unique<Arrived>(Arrived{true, {}});
+      for (const std::u16string& n : *names)
+        arrived->names.push_back(ToProgramText(std::wstring(n.begin(), n.end())));
+      if (!PostMessageW(window, kNamesArrived, 0, reinterpret_cast<LPARAM>(arrived.get())))
+        return FALSE;
+      arrived.release();
+      return TRUE;
+    }
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      Arrived arrived{false, {}};
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        DragQueryFileW(drop, i, name.data(), length + 1);
+        name.resize(length);
+        if (!name.empty()) arrived.names.push_back(ToProgramText(name));
+      }
+      DragFinish(drop);
+      if (!arrived.names.empty() && link->onDrop) link->onDrop(arrived.names);
+      return 0;
+    }
+    case kNamesArrived: {
+      std::unique_ptr<Arrived> arrived(reinterpret_cast<Arrived*>(lParam));
+      if (arrived && link->onHandOff) link->onHandOff(arrived->names);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, MainWindowHook, kSubclassId);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+PathKind Win32FileSystem::KindOf(const std::string& name) {
+  if (name.empty()) return PathKind::kMissing;
+  const DWORD attributes = GetFileAttributesW(AcpToWide(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::vector<std::string> Win32FileSystem::FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::wstring base = AcpToWide(folder);
+  if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    // Folders, and files the user has hidden, are not the folder's clips.
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
+    files.push_back(ToProgramText(base + found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+Win32SessionLink::Win32SessionLink(std::vector<std::wstring> arguments)
+    : arguments_(std::move(arguments)) {}
+
+Win32SessionLink::~Win32SessionLink() {
+  if (mutex_) CloseHandle(mutex_);
+}
+
+std::vector<std::string> Win32SessionLink::Arguments() {
+  std::vector<std::string> names;
+  for (const std::wstring& a : arguments_) {
+    if (a.empty() || a == L"/?" || a.rfind(L"--", 0) == 0) {
+      names.push_back(ToProgramText(a));
+      continue;
+    }
+    const DWORD n = GetFullPathNameW(a.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n ? n : 1, L'\0');
+    const DWORD got = n ? GetFullPathNameW(a.c_str(), n, full.data(), nullptr) : 0;
+    full.resize(got);
+    names.push_back(ToProgramText(got ? full : a));
+  }
+  return names;
+}
+
+void Win32SessionLink::ShowLine(const std::string& line) {
+  MessageBoxW(nullptr, Utf8ToWide(line).c_str(), L"deskloop", MB_OK | MB_ICONINFORMATION);
+}
+
+bool Win32SessionLink::Claim() {
+  if (mutex_) return true;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\deskloop-session");
+  if (!mutex) return true;  // nothing to claim with: this program runs on its own
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  mutex_ = mutex;
+  return true;
+}
+
+bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
+  std::vector<std::u16string> wide;
+  for (const std::string& name : names) {
+    const std::wstring w = AcpToWide(name);
+    wide.emplace_back(w.begin(), w.end());
+  }
+  const auto message = EncodeUtf16Names(wide);
+  if (!message) return false;
+  // The session's program may have only just started: its window comes
+  // once it is built.
+  const DWORD start = GetTickCount();
+  HWND target = nullptr;
+  DWORD pid = 0;
+  while (!(target = FindWindowW(kFormClass, nullptr)) || !GetWindowThreadProcessId(target, &pid) ||
+         pid == GetCurrentProcessId()) {
+    if (GetTickCount() - start >= kAnswerMs) return false;
+    Sleep(50);
+  }
+  // A window of our own to name as the sender, as WM_COPYDATA asks.
+  HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message->size()),
+                      const_cast<std::uint8_t*>(message->data())};
+  DWORD_PTR answer = FALSE;
+  const LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                                           reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
+                                           kAnswerMs, &answer);
+  if (sender) DestroyWindow(sender);
+  if (sent && answer == TRUE) AllowSetForegroundWindow(pid);
+  return sent && answer == TRUE;
+}
+
+void Win32SessionLink::Listen(IForm& form, NamesHandler handOff, NamesHandler drop) {
+  onHandOff = std::move(handOff);
+  onDrop = std::move(drop);
+  window_ = reinterpret_cast<HWND>(form.Handle());
+  SetWindowSubclass(window_, MainWindowHook, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  DragAcceptFiles(window_, TRUE);
+}
+
+void Win32SessionLink::BringToFront(IForm& form) {
+  HWND window = reinterpret_cast<HWND>(form.Handle());
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+}
+
+}  // namespace deskloop::win32
+
+namespace deskloop {
+
+std::unique_ptr<ISessionLink> CreateNativeSessionLink(int, char**) {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+    LocalFree(argv);
+  }
+  return std::make_unique<win32::Win32SessionLink>(std::move(arguments));
+}
+
+}  // namespace deskloop
