@@ -18,9 +18,9 @@ inline constexpr const char* kUsageLine = "使い方: deskloop [ファイルま�
 // Shown when the session's program holds the session but takes no names.
 inline constexpr const char* kNoAnswerLine = "deskloop は起動していますが、応答しません";
 
-// An argument that asks for options rather than naming a file: "--" and
-// anything after it on Linux, "/?" on Windows. The program has none, so
-// each of them shows the usage line.
+// An argument that asks for options rather than naming a file: a word that
+// begins with "--" (Linux's way) or "/?" (Windows's). The program has none,
+// so each of them shows the usage line.
 bool IsOption(const std::string& argument);
 
 class TForm1;

@@ -8,6 +8,7 @@
 
 #include "platform/native_session.h"
 #include "platform/shared/hand_off_message.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/win32_text.h"
 
 namespace deskloop::win32 {
@@ -58,7 +59,11 @@ bool FromThisUser(HWND sender) {
   return !me.empty() && them == me;
 }
 
-std::string ToProgramText(const std::wstring& name) { return WideToAcp(name); }
+std::string ToProgramText(const std::wstring& name) {
+  return FileNames().ToText(name, kEntryBytes);
+}
+
+std::wstring ToPath(const std::string& text) { return FileNames().ToPath(text); }
 
 LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                 UINT_PTR, DWORD_PTR data) {
@@ -113,14 +118,14 @@ LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM
 
 PathKind Win32FileSystem::KindOf(const std::string& name) {
   if (name.empty()) return PathKind::kMissing;
-  const DWORD attributes = GetFileAttributesW(AcpToWide(name).c_str());
+  const DWORD attributes = GetFileAttributesW(ToPath(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
 }
 
 std::vector<std::string> Win32FileSystem::FilesIn(const std::string& folder) {
   std::vector<std::string> files;
-  std::wstring base = AcpToWide(folder);
+  std::wstring base = ToPath(folder);
   if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
@@ -176,7 +181,7 @@ bool Win32SessionLink::Claim() {
 bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
   std::vector<std::u16string> wide;
   for (const std::string& name : names) {
-    const std::wstring w = AcpToWide(name);
+    const std::wstring w = ToPath(name);
     wide.emplace_back(w.begin(), w.end());
   }
   const auto message = EncodeUtf16Names(wide);

@@ -8,9 +8,9 @@
 // process of its own user, and answers TRUE once it has the names. Drops:
 // DragAcceptFiles and WM_DROPFILES on the main window (a subclass of it).
 // The command line is read as UTF-16 (CommandLineToArgvW), made whole with
-// GetFullPathNameW, and given to the program in the system code page.
-// Lacks: a name with characters the code page lacks becomes '?' in the list
-// (it is not yet carried through the wallpaper's round trip of names).
+// GetFullPathNameW, and given to the program in the system code page; a
+// name the code page lacks goes through file_names.h, so it still plays.
+// Lacks: a window to bring forward when the other program has none yet.
 #pragma once
 
 #include <windows.h>

@@ -275,8 +275,9 @@ bool Within(std::chrono::milliseconds timeout, F done) {
 }
 
 // The fault this mends: a second copy saved the first one's blank desktop as
-// the user's wallpaper. Two starts at once leave one program, and the
-// user's wallpaper is back once it closes.
+// the user's wallpaper. Two starts at once leave one program, a third while
+// it is on the desktop ends too, and the user's wallpaper is back once the
+// one program closes.
 TEST(SessionLink, TwoStartsAtOnceLeaveOneProgramAndTheWallpaperComesBack) {
   PrivateRuntime runtime;
   _XDisplay* d = XOpenDisplay(nullptr);
@@ -307,6 +308,13 @@ TEST(SessionLink, TwoStartsAtOnceLeaveOneProgramAndTheWallpaperComesBack) {
       << "the video never went onto the desktop";
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_EQ(Ended(program), -1) << "the session's program has gone";
+  // A start while the video is on the desktop hands over too, and the
+  // desktop stays as the session's program has it.
+  const pid_t third = StartProgram({Red320Clip()});
+  int endedThird = -1;
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return (endedThird = Ended(third)) >= 0; }));
+  EXPECT_EQ(endedThird, 0);
+  EXPECT_FALSE(RootPixmapProperty(d, "_XROOTPMAP_ID"));
 
   kill(program, SIGTERM);  // closes the window, as a log-out does
   int status = -1;

@@ -2,14 +2,12 @@
 //   deskloop_e2e_names.exe <deskloop.exe> <folder holding clip1.avi and 動画.avi>
 // Two files on the command line are both listed; a later start with the
 // folder hands its files over and ends with status 0, and so does a bare
-// one; a malformed WM_COPYDATA is refused and changes nothing; files
-// dropped onto the window (WM_DROPFILES) go in; the close leaves the
-// desktop as it was. Every wait has a deadline.
+// one; a malformed WM_COPYDATA is refused and changes nothing; the close
+// leaves the desktop as it was. Every wait has a deadline. (A drop's memory
+// does not reach another process: names_from_outside_tests.cpp drops.)
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,28 +164,6 @@ TEST(AMalformedCopyDataIsRefusedAndChangesNothing) {
   CHECK_EQ(SendCopyData(1, *good), LRESULT{0});
   Sleep(300);
   CHECK_EQ(Entries().size(), std::size_t{4});
-}
-
-TEST(FilesDroppedOntoTheWindowGoIn) {
-  REQUIRE(form);
-  const std::wstring names = InFolder(L"clip1.avi") + L'\0' + InFolder(L"動画.avi") + L'\0';
-  const SIZE_T bytes = sizeof(DROPFILES) + (names.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GHND, bytes);
-  REQUIRE(memory);
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.c_str(),
-              names.size() * sizeof(wchar_t));
-  GlobalUnlock(memory);
-  // Wine carries WM_DROPFILES's memory to the other process.
-  PostMessageW(form, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
-  CHECK(WaitFor([] { return Entries().size() == 6; }, 10000));
-  const auto entries = Entries();
-  if (entries.size() == 6) {
-    CHECK_EQ(entries[4], InFolder(L"clip1.avi"));
-    CHECK_EQ(entries[5], InFolder(L"動画.avi"));
-  }
 }
 
 TEST(ClosingEndsTheOneProgramAndLeavesTheWallpaperAsItWas) {
