@@ -1,7 +1,6 @@
 #include "platform/win32/single_instance.h"
 
 #include <commctrl.h>
-#include <sddl.h>
 #include <shellapi.h>
 
 #include <memory>
@@ -9,6 +8,7 @@
 #include "platform/native_session.h"
 #include "platform/shared/hand_off_message.h"
 #include "platform/win32/file_names.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_text.h"
 
 namespace deskloop::win32 {
@@ -24,39 +24,62 @@ constexpr UINT kNamesArrived = WM_APP + 0x10;
 constexpr UINT kAnswerMs = 15000;
 constexpr const wchar_t* kFormClass = L"TForm1";
 
+// shell32 and advapi32 serve only names from outside the dialog: loaded
+// when those come, not with every start.
+struct Shell {
+  decltype(&CommandLineToArgvW) commandLineToArgv =
+      SystemFunction<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+  decltype(&DragAcceptFiles) dragAcceptFiles =
+      SystemFunction<decltype(&DragAcceptFiles)>(L"shell32.dll", "DragAcceptFiles");
+  decltype(&DragQueryFileW) dragQueryFile =
+      SystemFunction<decltype(&DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+  decltype(&DragFinish) dragFinish =
+      SystemFunction<decltype(&DragFinish)>(L"shell32.dll", "DragFinish");
+  decltype(&OpenProcessToken) openProcessToken =
+      SystemFunction<decltype(&OpenProcessToken)>(L"advapi32.dll", "OpenProcessToken");
+  decltype(&GetTokenInformation) getTokenInformation =
+      SystemFunction<decltype(&GetTokenInformation)>(L"advapi32.dll", "GetTokenInformation");
+  decltype(&EqualSid) equalSid = SystemFunction<decltype(&EqualSid)>(L"advapi32.dll", "EqualSid");
+};
+
+const Shell& Shell32() {
+  static const Shell shell;
+  return shell;
+}
+
 struct Arrived {
   bool handOff;
   std::vector<std::string> names;
 };
 
-// The user of a process, as a SID string; empty when it cannot be read.
-std::wstring UserOf(DWORD pid) {
+// The user of a process, as its token says; empty when it cannot be read.
+std::vector<BYTE> UserOf(DWORD pid) {
+  const Shell& api = Shell32();
+  std::vector<BYTE> user;
+  if (!api.openProcessToken || !api.getTokenInformation) return user;
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!process) return {};
-  std::wstring sid;
+  if (!process) return user;
   HANDLE token = nullptr;
-  if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+  if (api.openProcessToken(process, TOKEN_QUERY, &token)) {
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    api.getTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size ? size : 1, 0);
-    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-      LPWSTR text = nullptr;
-      if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-      }
-    }
+    if (size && api.getTokenInformation(token, TokenUser, buffer.data(), size, &size))
+      user = std::move(buffer);
     CloseHandle(token);
   }
   CloseHandle(process);
-  return sid;
+  return user;
 }
 
 bool FromThisUser(HWND sender) {
   DWORD pid = 0;
-  if (!sender || !GetWindowThreadProcessId(sender, &pid) || !pid) return false;
-  const std::wstring them = UserOf(pid), me = UserOf(GetCurrentProcessId());
-  return !me.empty() && them == me;
+  if (!sender || !GetWindowThreadProcessId(sender, &pid) || !pid || !Shell32().equalSid)
+    return false;
+  std::vector<BYTE> them = UserOf(pid), me = UserOf(GetCurrentProcessId());
+  if (them.empty() || me.empty()) return false;
+  return Shell32().equalSid(reinterpret_cast<TOKEN_USER*>(them.data())->User.Sid,
+                            reinterpret_cast<TOKEN_USER*>(me.data())->User.Sid);
 }
 
 std::string ToProgramText(const std::wstring& name) {
@@ -87,16 +110,18 @@ LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_DROPFILES: {
       const auto drop = reinterpret_cast<HDROP>(wParam);
+      const Shell& api = Shell32();
+      if (!api.dragQueryFile || !api.dragFinish) return 0;
       Arrived arrived{false, {}};
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      const UINT count = api.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        const UINT length = api.dragQueryFile(drop, i, nullptr, 0);
         std::wstring name(length + 1, L'\0');
-        DragQueryFileW(drop, i, name.data(), length + 1);
+        api.dragQueryFile(drop, i, name.data(), length + 1);
         name.resize(length);
         if (!name.empty()) arrived.names.push_back(ToProgramText(name));
       }
-      DragFinish(drop);
+      api.dragFinish(drop);
       if (!arrived.names.empty() && link->onDrop) link->onDrop(arrived.names);
       return 0;
     }
@@ -215,7 +240,7 @@ void Win32SessionLink::Listen(IForm& form, NamesHandler handOff, NamesHandler dr
   onDrop = std::move(drop);
   window_ = reinterpret_cast<HWND>(form.Handle());
   SetWindowSubclass(window_, MainWindowHook, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-  DragAcceptFiles(window_, TRUE);
+  if (Shell32().dragAcceptFiles) Shell32().dragAcceptFiles(window_, TRUE);
 }
 
 void Win32SessionLink::BringToFront(IForm& form) {
@@ -231,7 +256,8 @@ namespace deskloop {
 std::unique_ptr<ISessionLink> CreateNativeSessionLink(int, char**) {
   std::vector<std::wstring> arguments;
   int count = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+  const auto split = win32::Shell32().commandLineToArgv;
+  if (LPWSTR* argv = split ? split(GetCommandLineW(), &count) : nullptr) {
     for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
     LocalFree(argv);
   }
