@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/form_layout.h"
 #include "platform/application.h"
@@ -113,6 +114,11 @@ class TForm1 final : public TForm {
   void WindowsMediaPlayer1MediaError();
   // Message $8000.
   void WMPlayNext();
+
+  // Appends files and plays the first of them, as "追加" does with the
+  // dialog's names; also for names from the command line, drops and
+  // hand-offs (app/file_intake.h).
+  void AddFiles(const std::vector<std::string>& files);
 
   // Read-only views of the private fields, for the tests and the scenario
   // runner's state line.

@@ -1,8 +1,8 @@
-// The entry point: start-up, the message loop, and shut-down.
-#include "app/program.h"
-#include "platform/native_platform.h"
+// The entry point: the session's one program, or a hand-off to it.
+#include "app/command_line.h"
+#include "platform/native_session.h"
 
-int main() {
-  const auto native = deskloop::CreateNativePlatform();
-  return deskloop::RunDeskloop(native->platform());
+int main(int argc, char** argv) {
+  const auto link = deskloop::CreateNativeSessionLink(argc, argv);
+  return deskloop::StartDeskloop(*link, [] { return deskloop::CreateNativePlatform(); });
 }

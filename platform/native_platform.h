@@ -15,7 +15,7 @@ class NativePlatform {
   virtual Platform& platform() = 0;
 };
 
-// Takes no command line: the program reads none.
+// The command line is read by the session link (native_session.h).
 std::unique_ptr<NativePlatform> CreateNativePlatform();
 
 }  // namespace deskloop

@@ -33,8 +33,12 @@ void TForm1::PlayItem(std::int32_t Index) {
 
 void TForm1::Button1Click() {
   if (!OpenDialog1->Execute()) return;
+  AddFiles(OpenDialog1->Files);
+}
+
+void TForm1::AddFiles(const std::vector<std::string>& files) {
   const std::int32_t n = ComboBox1->Count();
-  for (const std::string& file : OpenDialog1->Files) {
+  for (const std::string& file : files) {
     if (!ComboBox1->Append(file)) throw Error("行を挿入できません");
   }
   PlayItem(n);

@@ -3,8 +3,8 @@
 //
 // Implements: the window tree and message queue, the desktop settings and
 // work area, the player control with scripted events, injected failures and
-// events fired inside the program's calls, the form library's controls and
-// the open dialog.
+// events fired inside the program's calls, the form library's controls,
+// the open dialog, and the files and folders a scenario declares.
 // Lacks: pixels, fonts and real media; the system code page is UTF-8.
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_files.h"
 #include "platform/sim/sim_forms.h"
 #include "platform/sim/sim_player.h"
 #include "platform/sim/sim_trace.h"
@@ -32,6 +33,7 @@ class SimPlatform {
   SimDesktopSettings desktop;
   SimApplication app;
   SimFormLibrary forms;
+  SimFileSystem files;
   Platform platform;
 };
 

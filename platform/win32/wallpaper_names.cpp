@@ -8,10 +8,6 @@ namespace deskloop::win32 {
 
 namespace {
 
-// Enough for a user's wallpaper and the few names the program reads around
-// one blanking; the oldest goes first.
-constexpr std::size_t kRemembered = 16;
-
 // UTF-8 takes no best-fit flag; every other code page gets '?' instead of a
 // look-alike, so the text of a lossy path never names some other file.
 DWORD NoBestFit(UINT codePage) { return codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS; }
@@ -38,7 +34,7 @@ std::string WallpaperNames::ToText(const std::wstring& path, std::size_t maxByte
   if (CodePageToWide(codePage_, text) == path) return text;
   std::erase_if(handedOut_, [&](const auto& entry) { return entry.first == text; });
   handedOut_.emplace_back(text, path);
-  if (handedOut_.size() > kRemembered) handedOut_.pop_front();
+  if (handedOut_.size() > remembered_) handedOut_.pop_front();
   return text;
 }
 

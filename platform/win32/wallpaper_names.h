@@ -3,8 +3,8 @@
 // than the program's buffer, has no exact 8-bit name; the text handed out
 // for it is remembered with the path, so that setting that text again puts
 // back the very same path.
-// Lacks: memory beyond the last 16 such texts; an older one reads as text
-// in the code page again.
+// Lacks: memory beyond the last `remembered` such texts (16 unless told);
+// an older one reads as text in the code page again.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +18,10 @@ namespace deskloop::win32 {
 
 class WallpaperNames {
  public:
-  explicit WallpaperNames(UINT codePage) : codePage_(codePage) {}
+  // 16: enough for a user's wallpaper and the few names the program reads
+  // around one blanking; the oldest goes first.
+  explicit WallpaperNames(UINT codePage, std::size_t remembered = 16)
+      : codePage_(codePage), remembered_(remembered) {}
 
   // path in the code page, cut at a character boundary to at most maxBytes.
   // Characters the code page lacks become '?', which no file name holds.
@@ -29,6 +32,7 @@ class WallpaperNames {
 
  private:
   UINT codePage_;
+  std::size_t remembered_;
   std::deque<std::pair<std::string, std::wstring>> handedOut_;  // newest last
 };
 

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_form_library.h"
 
 #include "platform/error.h"
+#include "platform/win32/file_names.h"
 #include "platform/win32/win32_application.h"
 #include "platform/win32/win32_controls.h"
 #include "platform/win32/win32_open_dialog.h"
@@ -125,7 +126,9 @@ std::unique_ptr<IOpenDialog> Win32FormLibrary::CreateOpenDialog() {
 }
 
 std::u16string Win32FormLibrary::ToWide(std::string_view text) {
-  const std::wstring w = AcpToWide(text);
+  // The text of a name from outside the dialog may stand for a path the
+  // code page cannot spell.
+  const std::wstring w = FileNames().ToPath(text);
   return std::u16string(w.begin(), w.end());
 }
 

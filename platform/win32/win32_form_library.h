@@ -5,7 +5,8 @@
 // Implements: every call of IFormLibrary. Font heights are scaled from 96
 // pixels per inch to the screen's, and to the main form's after it moved to
 // a display of another scale (WM_DPICHANGED); TextHeight measures the font
-// with GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP).
+// with GetTextMetrics (tmHeight). ToWide is MultiByteToWideChar(CP_ACP), but
+// for the texts of file_names.h, which stand for the paths they were made for.
 // Lacks: nothing of the interface. Not final: a test build may measure
 // another text height to see the layout scaled.
 #pragma once

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/restore_record.h"
 
 namespace deskloop::win32 {
 
@@ -21,7 +20,6 @@ Win32Platform::Win32Platform(const FormsFactory& makeForms)
 namespace deskloop {
 
 std::unique_ptr<NativePlatform> CreateNativePlatform() {
-  win32::RunRestoreWatchIfAsked();  // the same program started as the restore watch
   return std::make_unique<win32::Win32Platform>();
 }
 

@@ -83,6 +83,11 @@ desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" || note_fai
 grep -qx 'Categories=AudioVideo;Video;Player;' "$tree/usr/share/applications/$app_id.desktop" ||
   note_failure "the desktop entry's categories"
 grep -q '^Name\[ja\]=' "$tree/usr/share/applications/$app_id.desktop" || note_failure "no Name[ja] in the desktop entry"
+# "Open with": the file manager passes the chosen files, of the types mpv plays.
+grep -qx 'Exec=deskloop %F' "$tree/usr/share/applications/$app_id.desktop" ||
+  note_failure "the desktop entry does not take files"
+grep -q '^MimeType=.*video/mp4;.*audio/mpeg;' "$tree/usr/share/applications/$app_id.desktop" ||
+  note_failure "the desktop entry names no media types"
 appstreamcli validate --no-net "$tree/usr/share/metainfo/$app_id.metainfo.xml" || note_failure "appstreamcli validate"
 # The metadata, the desktop entry it launches and the icon, together.
 appstreamcli validate-tree --no-net "$tree" || note_failure "appstreamcli validate-tree"

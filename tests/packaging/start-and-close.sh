@@ -12,8 +12,11 @@ trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null' EXIT
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 wmctrl -m >/dev/null 2>&1 || { echo "FAILED: the window manager did not start"; exit 1; }
 
-# The entry's Exec line holds no field codes or quoting: split on blanks.
-read -r -a argv <<<"$command"
+# The entry's Exec line holds no quoting: split on blanks. Started from
+# the menu, with no files, a launcher drops the field codes (%F).
+read -r -a words <<<"$command"
+argv=()
+for word in "${words[@]}"; do [[ $word == %? ]] || argv+=("$word"); done
 "${argv[@]}" &
 program=$!
 window=""

@@ -14,6 +14,7 @@
 // what the system would: the first 259 bytes.
 #pragma once
 
+#include "app/file_intake.h"
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -266,7 +267,9 @@ class InvariantChecker {
       const std::string& e = errors[errorsSeen_];
       const auto failure = injected_.find(e);
       const bool documented = e == "Integer overflow" || e == "Range check error" ||
-                              e == "行を挿入できません" || failure != injected_.end();
+                              e == "行を挿入できません" || failure != injected_.end() ||
+                              // Names given from outside that are not there.
+                              e.rfind(MissingNamesText({}), 0) == 0;
       Check(documented, "an error was shown that is not documented or not injected: \"" + e + "\"");
       if (failure != injected_.end()) injected_.erase(failure);
     }

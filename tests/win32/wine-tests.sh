@@ -58,6 +58,8 @@ run() {
 DESKLOOP_TEST_CLIP=$(winpath "$media/clip1.avi") run platform "$wine" "$root/win64/deskloop_win32_tests.exe"
 run e2e "$wine" "$root/win64/deskloop_e2e_driver.exe" "$(winpath "$(realpath "$root")/win64/deskloop.exe")" \
   "$(winpath "$media")"
+run names "$wine" "$root/win64/deskloop_e2e_names.exe" "$(winpath "$(realpath "$root")/win64/deskloop.exe")" \
+  "$(winpath "$media")"
 
 # The display at 150 % (144 pixels per inch, read when Wine starts): the
 # form's font and layout tests again.

@@ -60,7 +60,9 @@ class LineParser {
         {"play", Op::kPlay},             {"error", Op::kError},
         {"fail", Op::kFail},             {"during", Op::kDuring},
         {"queue", Op::kQueue},           {"show", Op::kShow},
-        {"mark", Op::kMark},
+        {"mark", Op::kMark},             {"file", Op::kFile},
+        {"folder", Op::kFolder},         {"drop", Op::kDrop},
+        {"handoff", Op::kHandOff},
     };
     const auto it = kOps.find(name);
     if (it == kOps.end()) Fail("unknown command '" + name + "'");
@@ -107,6 +109,16 @@ class LineParser {
           while (More()) cmd.texts.push_back(Quoted("a quoted path"));
         }
         break;
+      case Op::kFile:
+      case Op::kFolder:
+      case Op::kDrop:
+        cmd.texts.push_back(Quoted("a quoted path"));
+        while (More()) cmd.texts.push_back(Quoted("a quoted path"));
+        break;
+      case Op::kStart:
+      case Op::kHandOff:
+        while (More()) cmd.texts.push_back(Quoted("a quoted path"));
+        break;
       case Op::kMark:
         cmd.texts.push_back(Word("a word to mark the trace with"));
         break;
@@ -142,6 +154,7 @@ class LineParser {
           case Op::kOpen: case Op::kMedia: case Op::kPlay: case Op::kError:
           case Op::kAdd: case Op::kAddCancel: case Op::kAddOverflow: case Op::kClear:
           case Op::kSelect: case Op::kToggle: case Op::kCheck: case Op::kResize:
+          case Op::kDrop: case Op::kHandOff:
             break;
           default:
             Fail("queue takes a player or user command other than close");

@@ -27,9 +27,10 @@ struct Token {
 
 enum class Op {
   // setup
-  kTextHeight, kWorkArea, kWallpaper, kDesktopColor, kWindow, kCapacity, kStart,
+  kTextHeight, kWorkArea, kWallpaper, kDesktopColor, kWindow, kCapacity, kFile, kFolder, kStart,
   // the user
   kAdd, kAddCancel, kAddOverflow, kClear, kSelect, kToggle, kCheck, kResize, kClose,
+  kDrop, kHandOff,
   // the player
   kOpen, kMedia, kPlay, kError, kFail, kDuring, kQueue,
   kShow, kMark,

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/file_intake.h"
 #include "app/form1.h"
 #include "app/program.h"
 
@@ -22,7 +23,7 @@ sim::PlayerOp ToSim(PlayerOpName n) {
 bool IsSetup(Op op) {
   switch (op) {
     case Op::kTextHeight: case Op::kWorkArea: case Op::kWallpaper: case Op::kDesktopColor:
-    case Op::kWindow: case Op::kCapacity:
+    case Op::kWindow: case Op::kCapacity: case Op::kFile: case Op::kFolder:
       return true;
     default:
       return false;
@@ -85,6 +86,12 @@ void Runner::Execute(const Command& c) {
       case Op::kCapacity:
         s.forms.comboCapacity = I32(c.numbers[0]);
         break;
+      case Op::kFile:
+        for (const std::string& name : c.texts) s.files.AddFile(name);
+        break;
+      case Op::kFolder:
+        for (const std::string& name : c.texts) s.files.AddFolder(name);
+        break;
       case Op::kWindow: {
         const std::string& name = c.texts[0];
         if (name == "form" || name == "player" || name == "0" || name == "-")
@@ -108,6 +115,8 @@ void Runner::Execute(const Command& c) {
     program_ = std::make_unique<Program>(s.platform);
     started_ = true;
     program_->Start();
+    // Names on the command line go in once the window is shown.
+    if (!c.texts.empty()) TakeNames(*program_->Form(), s.files, s.app, c.texts);
   } else if (c.op == Op::kShow) {
     s.trace.Line(StateLine());
     return;
@@ -217,6 +226,13 @@ void Runner::User(const Command& c) {
       break;
     case Op::kResize:
       f.form->Resize(I32(c.numbers[0]), I32(c.numbers[1]));
+      break;
+    case Op::kDrop:
+      TakeNames(*program_->Form(), sim_->files, sim_->app, c.texts);
+      break;
+    case Op::kHandOff:
+      TakeHandOff(*program_->Form(), sim_->files, sim_->app,
+                  [this] { sim_->trace.Line("front"); }, c.texts);
       break;
     case Op::kClose:
       closedUi_ = StateLine();

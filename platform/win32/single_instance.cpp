@@ -1,0 +1,271 @@
+#include "platform/win32/single_instance.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+
+#include "platform/native_session.h"
+#include "platform/shared/hand_off_message.h"
+#include "platform/win32/file_names.h"
+#include "platform/win32/restore_record.h"
+#include "platform/win32/system_library.h"
+#include "platform/win32/win32_text.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+// WM_COPYDATA's dwData for a hand-off; any other is not ours.
+constexpr ULONG_PTR kHandOffTag = 0x444C4831;  // "DLH1"
+constexpr UINT_PTR kSubclassId = 0x444C;
+// Posted to the main window so the names go in from the loop, after the
+// sender has its answer.
+constexpr UINT kNamesArrived = WM_APP + 0x10;
+constexpr UINT kAnswerMs = 15000;
+constexpr const wchar_t* kFormClass = L"TForm1";
+
+// shell32 and advapi32 serve only names from outside the dialog: loaded
+// when those come, not with every start.
+struct Shell {
+  decltype(&CommandLineToArgvW) commandLineToArgv =
+      SystemFunction<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+  decltype(&DragAcceptFiles) dragAcceptFiles =
+      SystemFunction<decltype(&DragAcceptFiles)>(L"shell32.dll", "DragAcceptFiles");
+  decltype(&DragQueryFileW) dragQueryFile =
+      SystemFunction<decltype(&DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+  decltype(&DragFinish) dragFinish =
+      SystemFunction<decltype(&DragFinish)>(L"shell32.dll", "DragFinish");
+  decltype(&OpenProcessToken) openProcessToken =
+      SystemFunction<decltype(&OpenProcessToken)>(L"advapi32.dll", "OpenProcessToken");
+  decltype(&GetTokenInformation) getTokenInformation =
+      SystemFunction<decltype(&GetTokenInformation)>(L"advapi32.dll", "GetTokenInformation");
+  decltype(&EqualSid) equalSid = SystemFunction<decltype(&EqualSid)>(L"advapi32.dll", "EqualSid");
+};
+
+const Shell& Shell32() {
+  static const Shell shell;
+  return shell;
+}
+
+struct Arrived {
+  bool handOff;
+  std::vector<std::string> names;
+};
+
+// The user of a process, as its token says; empty when it cannot be read.
+std::vector<BYTE> UserOf(DWORD pid) {
+  const Shell& api = Shell32();
+  std::vector<BYTE> user;
+  if (!api.openProcessToken || !api.getTokenInformation) return user;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return user;
+  HANDLE token = nullptr;
+  if (api.openProcessToken(process, TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    api.getTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size ? size : 1, 0);
+    if (size && api.getTokenInformation(token, TokenUser, buffer.data(), size, &size))
+      user = std::move(buffer);
+    CloseHandle(token);
+  }
+  CloseHandle(process);
+  return user;
+}
+
+bool FromThisUser(HWND sender) {
+  DWORD pid = 0;
+  if (!sender || !GetWindowThreadProcessId(sender, &pid) || !pid || !Shell32().equalSid)
+    return false;
+  std::vector<BYTE> them = UserOf(pid), me = UserOf(GetCurrentProcessId());
+  if (them.empty() || me.empty()) return false;
+  return Shell32().equalSid(reinterpret_cast<TOKEN_USER*>(them.data())->User.Sid,
+                            reinterpret_cast<TOKEN_USER*>(me.data())->User.Sid);
+}
+
+std::string ToProgramText(const std::wstring& name) {
+  return FileNames().ToText(name, kEntryBytes);
+}
+
+std::wstring ToPath(const std::string& text) { return FileNames().ToPath(text); }
+
+LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR, DWORD_PTR data) {
+  auto* link = reinterpret_cast<Win32SessionLink*>(data);
+  switch (message) {
+    case WM_COPYDATA: {
+      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!copy || copy->dwData != kHandOffTag) break;
+      if (!FromThisUser(reinterpret_cast<HWND>(wParam))) return FALSE;
+      if (copy->cbData > kMaxHandOffBytes || (copy->cbData && !copy->lpData)) return FALSE;
+      const auto names = DecodeUtf16Names(
+          {static_cast<const std::uint8_t*>(copy->lpData), copy->cbData});
+      if (!names) return FALSE;
+      auto arrived = std::make_unique<Arrived>(Arrived{true, {}});
+      for (const std::u16string& n : *names)
+        arrived->names.push_back(ToProgramText(std::wstring(n.begin(), n.end())));
+      if (!PostMessageW(window, kNamesArrived, 0, reinterpret_cast<LPARAM>(arrived.get())))
+        return FALSE;
+      arrived.release();
+      return TRUE;
+    }
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wParam);
+      const Shell& api = Shell32();
+      if (!api.dragQueryFile || !api.dragFinish) return 0;
+      Arrived arrived{false, {}};
+      const UINT count = api.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        const UINT length = api.dragQueryFile(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        api.dragQueryFile(drop, i, name.data(), length + 1);
+        name.resize(length);
+        if (!name.empty()) arrived.names.push_back(ToProgramText(name));
+      }
+      api.dragFinish(drop);
+      if (!arrived.names.empty() && link->onDrop) link->onDrop(arrived.names);
+      return 0;
+    }
+    case kNamesArrived: {
+      std::unique_ptr<Arrived> arrived(reinterpret_cast<Arrived*>(lParam));
+      if (arrived && link->onHandOff) link->onHandOff(arrived->names);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, MainWindowHook, kSubclassId);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+PathKind Win32FileSystem::KindOf(const std::string& name) {
+  if (name.empty()) return PathKind::kMissing;
+  const DWORD attributes = GetFileAttributesW(ToPath(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kMissing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::vector<std::string> Win32FileSystem::FilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::wstring base = ToPath(folder);
+  if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    // Folders, and files the user has hidden, are not the folder's clips.
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) continue;
+    files.push_back(ToProgramText(base + found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return files;
+}
+
+Win32SessionLink::Win32SessionLink(std::vector<std::wstring> arguments)
+    : arguments_(std::move(arguments)) {}
+
+Win32SessionLink::~Win32SessionLink() {
+  if (mutex_) CloseHandle(mutex_);
+}
+
+std::vector<std::string> Win32SessionLink::Arguments() {
+  std::vector<std::string> names;
+  for (const std::wstring& a : arguments_) {
+    if (a.empty() || a == L"/?" || a.rfind(L"--", 0) == 0) {
+      names.push_back(ToProgramText(a));
+      continue;
+    }
+    const DWORD n = GetFullPathNameW(a.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n ? n : 1, L'\0');
+    const DWORD got = n ? GetFullPathNameW(a.c_str(), n, full.data(), nullptr) : 0;
+    full.resize(got);
+    names.push_back(ToProgramText(got ? full : a));
+  }
+  return names;
+}
+
+void Win32SessionLink::ShowLine(const std::string& line) {
+  MessageBoxW(nullptr, Utf8ToWide(line).c_str(), L"deskloop", MB_OK | MB_ICONINFORMATION);
+}
+
+bool Win32SessionLink::Claim() {
+  if (mutex_) return true;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\deskloop-session");
+  if (!mutex) return true;  // nothing to claim with: this program runs on its own
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  mutex_ = mutex;
+  return true;
+}
+
+bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
+  std::vector<std::u16string> wide;
+  for (const std::string& name : names) {
+    const std::wstring w = ToPath(name);
+    wide.emplace_back(w.begin(), w.end());
+  }
+  const auto message = EncodeUtf16Names(wide);
+  if (!message) return false;
+  // The session's program may have only just started: its window comes
+  // once it is built.
+  const DWORD start = GetTickCount();
+  HWND target = nullptr;
+  DWORD pid = 0;
+  while (!(target = FindWindowW(kFormClass, nullptr)) || !GetWindowThreadProcessId(target, &pid) ||
+         pid == GetCurrentProcessId()) {
+    if (GetTickCount() - start >= kAnswerMs) return false;
+    Sleep(50);
+  }
+  // A window of our own to name as the sender, as WM_COPYDATA asks.
+  HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message->size()),
+                      const_cast<std::uint8_t*>(message->data())};
+  DWORD_PTR answer = FALSE;
+  const LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                                           reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
+                                           kAnswerMs, &answer);
+  if (sender) DestroyWindow(sender);
+  if (sent && answer == TRUE) AllowSetForegroundWindow(pid);
+  return sent && answer == TRUE;
+}
+
+void Win32SessionLink::Listen(IForm& form, NamesHandler handOff, NamesHandler drop) {
+  onHandOff = std::move(handOff);
+  onDrop = std::move(drop);
+  window_ = reinterpret_cast<HWND>(form.Handle());
+  SetWindowSubclass(window_, MainWindowHook, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (Shell32().dragAcceptFiles) Shell32().dragAcceptFiles(window_, TRUE);
+}
+
+void Win32SessionLink::BringToFront(IForm& form) {
+  HWND window = reinterpret_cast<HWND>(form.Handle());
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+}
+
+}  // namespace deskloop::win32
+
+namespace deskloop {
+
+std::unique_ptr<ISessionLink> CreateNativeSessionLink(int, char**) {
+  // The same program started as the restore watch: before its switch could
+  // be read as an option, or its start as a second one.
+  win32::RunRestoreWatchIfAsked();
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  const auto split = win32::Shell32().commandLineToArgv;
+  if (LPWSTR* argv = split ? split(GetCommandLineW(), &count) : nullptr) {
+    for (int i = 1; i < count; ++i) arguments.emplace_back(argv[i]);
+    LocalFree(argv);
+  }
+  return std::make_unique<win32::Win32SessionLink>(std::move(arguments));
+}
+
+}  // namespace deskloop

@@ -1,0 +1,57 @@
+// One program per desktop session, and the names that reach it from outside
+// its open dialog, on Windows.
+//
+// Implements: ISessionLink and CreateNativeSessionLink. The claim is a mutex
+// in the session's namespace (Local\); a later start sends its names, as the
+// hand-off message in UTF-16 (platform/shared/), in WM_COPYDATA to the
+// session's main window, which takes only a well-formed message from a
+// process of its own user, and answers TRUE once it has the names. Drops:
+// DragAcceptFiles and WM_DROPFILES on the main window (a subclass of it).
+// The command line is read as UTF-16 (CommandLineToArgvW), made whole with
+// GetFullPathNameW, and given to the program in the system code page; a
+// name the code page lacks goes through file_names.h, so it still plays.
+// Lacks: a window to bring forward when the other program has none yet.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/session_link.h"
+
+namespace deskloop::win32 {
+
+class Win32FileSystem final : public IFileSystem {
+ public:
+  PathKind KindOf(const std::string& name) override;
+  std::vector<std::string> FilesIn(const std::string& folder) override;
+};
+
+class Win32SessionLink final : public ISessionLink {
+ public:
+  explicit Win32SessionLink(std::vector<std::wstring> arguments);
+  ~Win32SessionLink() override;
+  Win32SessionLink(const Win32SessionLink&) = delete;
+  Win32SessionLink& operator=(const Win32SessionLink&) = delete;
+
+  std::vector<std::string> Arguments() override;
+  void ShowLine(const std::string& line) override;
+  bool Claim() override;
+  bool HandOff(const std::vector<std::string>& names) override;
+  void Listen(IForm& form, NamesHandler onHandOff, NamesHandler onDrop) override;
+  void BringToFront(IForm& form) override;
+  IFileSystem& Files() override { return files_; }
+
+  // The subclass's own, from the main window's messages.
+  NamesHandler onHandOff;
+  NamesHandler onDrop;
+
+ private:
+  std::vector<std::wstring> arguments_;
+  HANDLE mutex_ = nullptr;
+  HWND window_ = nullptr;
+  Win32FileSystem files_;
+};
+
+}  // namespace deskloop::win32

@@ -1,0 +1,190 @@
+// Drives the real deskloop.exe with names from outside its open dialog:
+//   deskloop_e2e_names.exe <deskloop.exe> <folder holding clip1.avi and 動画.avi>
+// Two files on the command line are both listed; a later start with the
+// folder hands its files over and ends with status 0, and so does a bare
+// one; a malformed WM_COPYDATA is refused and changes nothing; the close
+// leaves the desktop as it was. Every wait has a deadline. (A drop's memory
+// does not reach another process: names_from_outside_tests.cpp drops.)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/shared/hand_off_message.h"
+#include "tests/win32/harness.h"
+#include "tests/win32/support.h"
+
+using namespace testing_win32;
+
+namespace {
+
+std::wstring exePath, folder;
+PROCESS_INFORMATION first{};
+HWND form = nullptr;
+char wallpaperBefore[MAX_PATH + 1] = {};
+
+bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!pred()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+std::wstring InFolder(const wchar_t* name) {
+  std::wstring dir = folder;
+  if (dir.back() != L'\\') dir += L'\\';
+  return dir + name;
+}
+
+PROCESS_INFORMATION Start(const std::vector<std::wstring>& arguments) {
+  std::wstring cmd = L"\"" + exePath + L"\"";
+  for (const auto& a : arguments) cmd += L" \"" + a + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi))
+    pi.hProcess = nullptr;
+  return pi;
+}
+
+// The exit code within timeoutMs, or -1.
+long ExitCode(PROCESS_INFORMATION& pi, DWORD timeoutMs) {
+  if (!pi.hProcess || WaitForSingleObject(pi.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  return static_cast<long>(code);
+}
+
+HWND FindForm(DWORD pid) {
+  struct S { DWORD pid; HWND found; } s{pid, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<S*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == s->pid && IsWindowVisible(w) && ClassOf(w) == L"TForm1") {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND Combo() {
+  HWND found = nullptr;
+  EnumChildWindows(
+      form,
+      [](HWND w, LPARAM p) -> BOOL {
+        if (lstrcmpiW(ClassOf(w).c_str(), L"ComboBox") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Read as UTF-16: Wine hands the A form of CB_GETLBTEXT to another process
+// wrongly.
+std::vector<std::wstring> Entries() {
+  std::vector<std::wstring> out;
+  HWND combo = Combo();
+  const LRESULT n = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < n; ++i) {
+    wchar_t buf[4096] = {};
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    out.emplace_back(buf);
+  }
+  return out;
+}
+
+LRESULT SendCopyData(ULONG_PTR tag, const std::vector<std::uint8_t>& bytes) {
+  HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  COPYDATASTRUCT copy{tag, static_cast<DWORD>(bytes.size()),
+                      bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(form, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                      reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, 10000, &answer);
+  DestroyWindow(sender);
+  return static_cast<LRESULT>(answer);
+}
+
+}  // namespace
+
+TEST(TwoFilesOnTheCommandLineAreBothListedAndTheFirstPlays) {
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, wallpaperBefore, 0);
+  first = Start({InFolder(L"動画.avi"), InFolder(L"clip1.avi")});
+  REQUIRE(first.hProcess);
+  StartBoxWatcher(first.dwProcessId, L"deskloop");
+  REQUIRE(WaitFor([] { return (form = FindForm(first.dwProcessId)) != nullptr; }, 30000));
+  CHECK(WaitFor([] { return Entries().size() == 2; }, 10000));
+  CHECK_EQ(Entries(), (std::vector<std::wstring>{InFolder(L"動画.avi"), InFolder(L"clip1.avi")}));
+  CHECK_EQ(SendMessageW(Combo(), CB_GETCURSEL, 0, 0), LRESULT{0});
+}
+
+TEST(ALaterStartHandsItsFolderOverAndEnds) {
+  REQUIRE(form);
+  PROCESS_INFORMATION later = Start({folder});
+  CHECK_EQ(ExitCode(later, 30000), 0L);
+  CHECK(WaitFor([] { return Entries().size() == 4; }, 10000));
+  const auto entries = Entries();
+  REQUIRE(entries.size() == 4);
+  // The folder's files in name order, the first of them playing.
+  CHECK_EQ(entries[2], InFolder(L"clip1.avi"));
+  CHECK_EQ(entries[3], InFolder(L"動画.avi"));
+  CHECK_EQ(SendMessageW(Combo(), CB_GETCURSEL, 0, 0), LRESULT{2});
+  // A bare later start ends as well, and adds nothing.
+  PROCESS_INFORMATION bare = Start({});
+  CHECK_EQ(ExitCode(bare, 30000), 0L);
+  Sleep(300);
+  CHECK_EQ(Entries().size(), std::size_t{4});
+  CHECK_EQ(ExitCode(first, 0), -1L);
+}
+
+TEST(AMalformedCopyDataIsRefusedAndChangesNothing) {
+  REQUIRE(form);
+  const auto good = deskloop::EncodeUtf16Names({u"Z:\\x.avi"});
+  REQUIRE(good);
+  std::vector<std::uint8_t> cut(good->begin(), good->end() - 1);
+  std::vector<std::uint8_t> nul = *good;
+  nul[nul.size() - 2] = 0;
+  std::vector<std::uint8_t> lone = *good;
+  lone[lone.size() - 2] = 0x00;
+  lone[lone.size() - 1] = 0xD8;
+  const std::vector<std::vector<std::uint8_t>> bad = {{}, cut, nul, lone,
+                                                      std::vector<std::uint8_t>(9, 0xFF)};
+  for (const auto& m : bad) CHECK_EQ(SendCopyData(0x444C4831, m), LRESULT{0});
+  // Another tag is not a hand-off at all.
+  CHECK_EQ(SendCopyData(1, *good), LRESULT{0});
+  Sleep(300);
+  CHECK_EQ(Entries().size(), std::size_t{4});
+}
+
+TEST(ClosingEndsTheOneProgramAndLeavesTheWallpaperAsItWas) {
+  REQUIRE(form);
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  CHECK_EQ(ExitCode(first, 30000), 0L);
+  char wallpaper[MAX_PATH + 1] = {};
+  SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, wallpaper, 0);
+  CHECK_EQ(std::string(wallpaper), std::string(wallpaperBefore));
+  for (const auto& b : TakeBoxes()) std::printf("  box: %s\n", Narrow(b.text).c_str());
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::printf("usage: deskloop_e2e_names <deskloop.exe> <folder>\n");
+    return 2;
+  }
+  exePath = argv[1];
+  folder = argv[2];
+  const int rc = harness::RunAll(nullptr);
+  if (first.hProcess && WaitForSingleObject(first.hProcess, 0) == WAIT_TIMEOUT)
+    TerminateProcess(first.hProcess, 3);
+  return rc;
+}

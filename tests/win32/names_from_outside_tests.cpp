@@ -1,0 +1,139 @@
+// Names that reach the program in UTF-16 (the command line, drops, a later
+// start): the 8-bit text the list holds for each still opens that very file,
+// also where the code page lacks its characters; a folder lists its files
+// and leaves its subfolders and hidden files out; the main window takes
+// WM_DROPFILES and a hand-off's WM_COPYDATA.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "platform/shared/hand_off_message.h"
+#include "platform/win32/file_names.h"
+#include "platform/win32/single_instance.h"
+#include "platform/win32/win32_application.h"
+#include "platform/win32/win32_form_library.h"
+#include "platform/win32/win32_text.h"
+#include "tests/win32/harness.h"
+#include "tests/win32/support.h"
+
+using namespace deskloop;
+
+TEST(NamesFromOutsideTheDialogOpenTheFileTheyName) {
+  win32::Win32Application app;
+  win32::Win32FormLibrary forms(app);
+  const std::vector<std::wstring> paths = {
+      L"C:\\v\\plain.avi", L"C:\\ビデオ\\夏.mp4", L"C:\\v\\\U0001F600.mp4",
+      L"C:\\v\\한국어.mkv", L"C:\\v\\Zoë.avi"};
+  std::vector<std::string> texts;
+  for (const auto& path : paths) texts.push_back(win32::FileNames().ToText(path, win32::kEntryBytes));
+  // All handed out before any is read back, as a folder's files are.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::u16string wide = forms.ToWide(texts[i]);
+    CHECK_EQ(std::wstring(wide.begin(), wide.end()), paths[i]);
+  }
+  // A name the code page holds is its plain text.
+  CHECK_EQ(texts[0], std::string("C:\\v\\plain.avi"));
+}
+
+TEST(AFolderListsItsOwnFilesOnly) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"deskloop-folder-\U0001F600";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\sub").c_str(), nullptr);
+  auto make = [](const std::wstring& name, DWORD attributes) {
+    HANDLE f = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes,
+                           nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  };
+  make(folder + L"\\b.avi", FILE_ATTRIBUTE_NORMAL);
+  make(folder + L"\\한.avi", FILE_ATTRIBUTE_NORMAL);
+  make(folder + L"\\hidden.avi", FILE_ATTRIBUTE_HIDDEN);
+  make(folder + L"\\sub\\c.avi", FILE_ATTRIBUTE_NORMAL);
+
+  win32::Win32FileSystem files;
+  const std::string text = win32::FileNames().ToText(folder, win32::kEntryBytes);
+  CHECK(files.KindOf(text) == PathKind::kFolder);
+  CHECK(files.KindOf(win32::FileNames().ToText(folder + L"\\b.avi", win32::kEntryBytes)) ==
+        PathKind::kFile);
+  CHECK(files.KindOf(text + "\\gone.avi") == PathKind::kMissing);
+  std::vector<std::wstring> listed;
+  for (const std::string& name : files.FilesIn(text)) listed.push_back(win32::FileNames().ToPath(name));
+  std::sort(listed.begin(), listed.end());
+  CHECK_EQ(listed, (std::vector<std::wstring>{folder + L"\\b.avi", folder + L"\\한.avi"}));
+
+  for (const wchar_t* f : {L"\\b.avi", L"\\한.avi", L"\\hidden.avi", L"\\sub\\c.avi"}) {
+    SetFileAttributesW((folder + f).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW((folder + f).c_str());
+  }
+  RemoveDirectoryW((folder + L"\\sub").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+namespace {
+
+// An HDROP as the shell makes it: DROPFILES, then the wide names, each
+// ended by a zero, and a closing zero.
+HGLOBAL DropOf(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const auto& n : names) list += n + L'\0';
+  const SIZE_T bytes = sizeof(DROPFILES) + (list.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.c_str(),
+              list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return memory;
+}
+
+}  // namespace
+
+TEST(TheMainWindowTakesDropsAndHandOffs) {
+  win32::Win32Application app;
+  win32::Win32FormLibrary forms(app);
+  auto form = forms.CreateForm("TForm1", "Form1", 200, 100, {"Tahoma", -12, 0});
+  win32::Win32SessionLink link({});
+  std::vector<std::vector<std::string>> dropped, handed;
+  link.Listen(*form, [&](const std::vector<std::string>& n) { handed.push_back(n); },
+              [&](const std::vector<std::string>& n) { dropped.push_back(n); });
+  HWND window = reinterpret_cast<HWND>(form->Handle());
+
+  const std::vector<std::wstring> names = {L"C:\\v\\b.avi", L"C:\\v\\\U0001F600.avi"};
+  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(names)), 0);
+  REQUIRE(dropped.size() == 1);
+  REQUIRE(dropped[0].size() == 2);
+  CHECK_EQ(dropped[0][0], std::string("C:\\v\\b.avi"));
+  CHECK_EQ(win32::FileNames().ToPath(dropped[0][1]), names[1]);
+
+  // A hand-off from a window of this user's: taken, and the names go in
+  // from the loop afterwards. Anything malformed is refused.
+  HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  auto send = [&](const std::vector<std::uint8_t>& bytes) {
+    COPYDATASTRUCT copy{0x444C4831, static_cast<DWORD>(bytes.size()),
+                        const_cast<std::uint8_t*>(bytes.data())};
+    return SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                        reinterpret_cast<LPARAM>(&copy));
+  };
+  const auto good = EncodeUtf16Names({u"C:\\v\\a.avi"});
+  CHECK_EQ(send(*good), LRESULT{TRUE});
+  CHECK(handed.empty());
+  testing_win32::PumpUntil([&] { return !handed.empty(); }, 2000);
+  REQUIRE(handed.size() == 1);
+  CHECK_EQ(handed[0], std::vector<std::string>{"C:\\v\\a.avi"});
+  CHECK_EQ(send(std::vector<std::uint8_t>(good->begin(), good->end() - 2)), LRESULT{FALSE});
+  // No sender window: no user to check, so no hand-off.
+  COPYDATASTRUCT copy{0x444C4831, static_cast<DWORD>(good->size()),
+                      const_cast<std::uint8_t*>(good->data())};
+  CHECK_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT{FALSE});
+  testing_win32::Pump(200);
+  CHECK_EQ(handed.size(), std::size_t{1});
+  DestroyWindow(sender);
+}
