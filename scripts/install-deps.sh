@@ -20,6 +20,8 @@ packages=(
   qt6-translations-l10n desktop-file-utils appstream dpkg-dev
   # the desktops the Linux program is tested on, and its xcb queries
   openbox feh picom pcmanfm xfdesktop4 xfwm4 wmctrl dbus-daemon libx11-xcb-dev
+  # what covers the picture: xcb's shape and screen saver extensions
+  libxcb-shape0-dev libxcb-screensaver0-dev
 )
 
 missing=()

@@ -24,6 +24,7 @@ class IApplication;
 
 namespace deskloop::linux_platform {
 
+class CoverWatch;
 class DesktopStacking;
 class Guardian;
 
@@ -47,6 +48,9 @@ struct LinuxContext {
   std::set<Hwnd> hiddenShown;
   // Keeps the picture on the desktop above the desktop windows.
   DesktopStacking* stacking = nullptr;
+  // Tells each player whether any pixel of its picture can be seen; none
+  // when not followed.
+  CoverWatch* cover = nullptr;
   // Told each change of the root's wallpaper, to undo it if the process dies.
   Guardian* guardian = nullptr;
   // The rectangle each player's window was last given, in its parent's

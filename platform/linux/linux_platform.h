@@ -5,7 +5,8 @@
 // Implements: every interface of platform/*.h and CreateNativePlatform; at
 // start-up it forks the guardian (guardian.h) before Qt starts any thread,
 // watches the closing signals (signal_watch.h), keeps the picture on the
-// desktop above the desktop windows (desktop_stacking.h) and loads Qt's own
+// desktop above the desktop windows (desktop_stacking.h), follows what
+// covers the picture (cover_watch.h) and loads Qt's own
 // translations for the system's language, so its dialogs speak it.
 // Lacks: COM (Initialize has nothing to start), other display servers than
 // X11 (Qt's made-up command line names its xcb platform; Wayland sessions
@@ -27,6 +28,7 @@ class X11WindowSystem;
 class X11DesktopSettings;
 class Guardian;
 class DesktopStacking;
+class CoverWatch;
 class SignalWatch;
 
 class LinuxPlatform final : public NativePlatform {
@@ -38,6 +40,9 @@ class LinuxPlatform final : public NativePlatform {
 
   Platform& platform() override { return *platform_; }
   LinuxContext& context() { return context_; }
+  // For benchmarks: every picture counts as seen, and nothing follows the
+  // windows that cover it. Before the program starts.
+  void StopFollowingCover();
 
  private:
   LinuxContext context_;
@@ -45,6 +50,7 @@ class LinuxPlatform final : public NativePlatform {
   std::unique_ptr<QApplication> qt_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<DesktopStacking> stacking_;
+  std::unique_ptr<CoverWatch> cover_;
   std::unique_ptr<QtApplication> application_;
   std::unique_ptr<X11WindowSystem> windows_;
   std::unique_ptr<X11DesktopSettings> desktop_;

@@ -8,6 +8,7 @@
 
 #include "platform/error.h"
 #include "platform/linux/qt/posted_event.h"
+#include "platform/linux/x11/cover_watch.h"
 
 namespace deskloop::linux_platform {
 
@@ -90,6 +91,7 @@ MpvPlayer::MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication
 
 MpvPlayer::~MpvPlayer() {
   context_.reparentListeners.erase(this);
+  if (context_.cover && window_) context_.cover->Unwatch(window_->Id());
   // No wake-up arrives once mpv is gone; one still queued is discarded with
   // the waker.
   if (mpv_) mpv_terminate_destroy(mpv_);
@@ -117,6 +119,8 @@ Hwnd MpvPlayer::Handle() {
     window_.reset();
     throw;
   }
+  if (context_.cover)
+    context_.cover->Watch(window_->Id(), [this](bool unseen) { SetUnseen(unseen); });
   context_.reparentListeners[this] = [this](Hwnd h) {
     if (window_ && h == window_->Id()) window_->Reparented();
   };
@@ -165,6 +169,7 @@ void MpvPlayer::CreateMpv() {
   if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
+  programPaused_ = !settings_.autoStart;
   for (const auto& [name, value] : context_.mpvOptions) set(name.c_str(), value);
 
   if (const int e = mpv_initialize(m); e < 0) {
@@ -179,6 +184,7 @@ void MpvPlayer::CreateMpv() {
 }
 
 HResult MpvPlayer::Load() {
+  ReleaseUnseen();  // the new item opens with its picture, and is held again once open
   const char* cmd[] = {"loadfile", url_.c_str(), "replace", nullptr};
   const int e = mpv_command(mpv_, cmd);
   if (e < 0) return MpvResult(e);
@@ -215,6 +221,7 @@ HResult MpvPlayer::PutURL(const char16_t* url) {
   }
   url_ = Utf8(url);
   hasMedia_ = true;
+  programPaused_ = !settings_.autoStart;
   if (const int e = mpv_set_property_string(mpv_, "pause", settings_.autoStart ? "no" : "yes");
       e < 0)
     return MpvResult(e);
@@ -231,7 +238,13 @@ HResult MpvPlayer::Play() {
   if (!mpv_) return kNoWindow;
   context_.Tap("play");
   if (!hasMedia_) return 0;
-  if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) return MpvResult(e);
+  programPaused_ = false;
+  if (heldPaused_) {
+    stateDirty_ = true;  // mpv stays paused: no event would tell the state
+    Wakeup(this);
+  } else if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) {
+    return MpvResult(e);
+  }
   if (!loading_) return Load();  // failed or closed: open it again
   if (eof_) {
     const char* cmd[] = {"seek", "0", "absolute", nullptr};
@@ -243,6 +256,12 @@ HResult MpvPlayer::Play() {
 HResult MpvPlayer::Pause() {
   if (!mpv_) return kNoWindow;
   context_.Tap("pause");
+  programPaused_ = true;
+  if (heldPaused_) {
+    stateDirty_ = true;
+    Wakeup(this);
+    return 0;
+  }
   return MpvResult(mpv_set_property_string(mpv_, "pause", "yes"));
 }
 
