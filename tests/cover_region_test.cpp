@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"CoverBesideTheTarget", {100, 200, 300, 400}, {{300, 200, 400, 400}}, true}),
     [](const testing::TestParamInfo<CoverCase>& info) { return info.param.name; });
 
+TEST(Contains, TakesTheEdgesInAndNothingBeyond) {
+  EXPECT_TRUE(Contains({0, 0, 10, 10}, {0, 0, 10, 10}));
+  EXPECT_FALSE(Contains({0, 0, 10, 10}, {0, 0, 11, 10}));
+  EXPECT_FALSE(Contains({0, 0, 10, 10}, {-1, 0, 10, 10}));
+  EXPECT_TRUE(Contains({-5, -5, 20, 20}, {2, 3, 4, 5}));
+}
+
 TEST(Intersection, OfDisjointRectanglesIsEmpty) {
   EXPECT_TRUE(IsEmpty(Intersection({0, 0, 10, 10}, {10, 0, 20, 10})));
   EXPECT_EQ(Intersection({0, 0, 10, 10}, {5, -5, 20, 7}), (Rect{5, 0, 10, 7}));

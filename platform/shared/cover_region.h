@@ -16,5 +16,8 @@ bool AnyPixelUncovered(const Rect& target, const std::vector<Rect>& covers);
 // The part of a that lies inside b; empty (right <= left) when none does.
 Rect Intersection(const Rect& a, const Rect& b);
 bool IsEmpty(const Rect& r);
+// Whether inner lies wholly inside outer: a window that counts as cover only
+// on its own (a tooltip's, a menu's, a locker's) counts when this holds.
+bool Contains(const Rect& outer, const Rect& inner);
 
 }  // namespace deskloop

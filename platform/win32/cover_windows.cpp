@@ -46,11 +46,6 @@ bool Cloaked(HWND w, const CoverProbe& probe) {
   return get && SUCCEEDED(get(w, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
-bool Contains(const Rect& outer, const Rect& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 }  // namespace
 
 bool PictureUnseen(HWND picture, const CoverProbe& probe) {

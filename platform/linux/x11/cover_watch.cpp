@@ -29,11 +29,6 @@ Rect Outer(int x, int y, int w, int h, int border) {
   return {x, y, x + w + 2 * border, y + h + 2 * border};
 }
 
-bool Contains(const Rect& outer, const Rect& inner) {
-  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 }  // namespace
 
 CoverWatch::CoverWatch(const char* displayName) {
