@@ -141,7 +141,8 @@ void MpvPlayer::UpdatePlayState() {
   // Read now: the observed value may lag behind the program's last call.
   int paused = paused_ ? 1 : 0;
   mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
-  if (heldPaused_) paused = programPaused_;  // the pause is this platform's, not the program's
+  // The pause is this platform's, not the program's.
+  if (hold_.Held()) paused = hold_.ProgramPaused();
   if (paused) {
     PushPlayState(everPlayed_ ? kPaused : kReady);
   } else if (restarted_) {

@@ -169,7 +169,7 @@ void MpvPlayer::CreateMpv() {
   if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
-  programPaused_ = !settings_.autoStart;
+  hold_.Reset(!settings_.autoStart);
   for (const auto& [name, value] : context_.mpvOptions) set(name.c_str(), value);
 
   if (const int e = mpv_initialize(m); e < 0) {
@@ -221,7 +221,9 @@ HResult MpvPlayer::PutURL(const char16_t* url) {
   }
   url_ = Utf8(url);
   hasMedia_ = true;
-  programPaused_ = !settings_.autoStart;
+  // The new item's start is the program's wish; a hold is released when it loads.
+  if (settings_.autoStart) hold_.ProgramPlay();
+  else hold_.ProgramPause();
   if (const int e = mpv_set_property_string(mpv_, "pause", settings_.autoStart ? "no" : "yes");
       e < 0)
     return MpvResult(e);
@@ -238,8 +240,7 @@ HResult MpvPlayer::Play() {
   if (!mpv_) return kNoWindow;
   context_.Tap("play");
   if (!hasMedia_) return 0;
-  programPaused_ = false;
-  if (heldPaused_) {
+  if (!hold_.ProgramPlay()) {
     stateDirty_ = true;  // mpv stays paused: no event would tell the state
     Wakeup(this);
   } else if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) {
@@ -256,8 +257,7 @@ HResult MpvPlayer::Play() {
 HResult MpvPlayer::Pause() {
   if (!mpv_) return kNoWindow;
   context_.Tap("pause");
-  programPaused_ = true;
-  if (heldPaused_) {
+  if (!hold_.ProgramPause()) {
     stateDirty_ = true;
     Wakeup(this);
     return 0;

@@ -35,6 +35,7 @@
 #include "platform/linux/mpv/player_window.h"
 #include "platform/player_control.h"
 #include "platform/shared/player_settings.h"
+#include "platform/shared/unseen_hold.h"
 
 class QObject;
 
@@ -133,8 +134,7 @@ class MpvPlayer final : public IPlayerControl {
 
   bool unseen_ = false;
   bool videoOff_ = false;       // the video track deselected, the sound going on
-  bool heldPaused_ = false;     // paused here while unseen
-  bool programPaused_ = true;   // the pause the program last set
+  UnseenHold hold_;             // paused here while unseen, and the program's own pause
   bool stateDirty_ = false;     // the program's play or pause awaits its state
 };
 

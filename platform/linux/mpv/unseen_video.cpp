@@ -15,7 +15,7 @@ void MpvPlayer::SetUnseen(bool unseen) {
 
 void MpvPlayer::ApplyUnseen() {
   // Before the item has opened its picture's size is still to be read.
-  if (!mpv_ || !unseen_ || !hasMedia_ || !openReported_ || videoOff_ || heldPaused_) return;
+  if (!mpv_ || !unseen_ || !hasMedia_ || !openReported_ || videoOff_ || hold_.Held()) return;
   std::int64_t aid = 0;
   const bool sound = mpv_get_property(mpv_, "aid", MPV_FORMAT_INT64, &aid) >= 0 && aid > 0;
   std::int64_t vid = 0;
@@ -29,7 +29,7 @@ void MpvPlayer::ApplyUnseen() {
     videoOff_ = true;
     context_.Tap("mpv video off");
   } else {
-    heldPaused_ = true;
+    hold_.Hold();
     mpv_set_property_string(mpv_, "pause", "yes");
     context_.Tap("mpv held");
   }
@@ -44,10 +44,9 @@ void MpvPlayer::ReleaseUnseen() {
     mpv_set_property_string(mpv_, "force-window", "no");
     context_.Tap("mpv video on");
   }
-  if (heldPaused_) {
-    heldPaused_ = false;
+  if (hold_.Held()) {
     // The program's own pause stays.
-    mpv_set_property_string(mpv_, "pause", programPaused_ ? "yes" : "no");
+    mpv_set_property_string(mpv_, "pause", hold_.Release() ? "no" : "yes");
     context_.Tap("mpv released");
   }
 }
