@@ -1,6 +1,7 @@
 #include "platform/win32/cover_windows.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shared/cover_region.h"
@@ -39,6 +40,15 @@ Rect Bounds(HWND w) {
   return Of(r);
 }
 
+// The shell's desktop windows (the icons' layer among them) lie under or
+// around a picture in the wallpaper layer and show it: never cover.
+bool DesktopShell(HWND w) {
+  wchar_t name[16] = {};
+  const int n = GetClassNameW(w, name, 16);
+  const std::wstring_view c(name, n > 0 ? static_cast<size_t>(n) : 0);
+  return c == L"Progman" || c == L"WorkerW";
+}
+
 bool Cloaked(HWND w, const CoverProbe& probe) {
   if (probe.cloaked) return probe.cloaked(w);
   DWORD cloaked = 0;
@@ -63,7 +73,7 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
   std::vector<Rect> covers;
   // From the top of the z-order down to the picture's own top-level window.
   for (HWND w = GetTopWindow(nullptr); w && w != top; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(w) || IsIconic(w) || Cloaked(w, probe)) continue;
+    if (!IsWindowVisible(w) || IsIconic(w) || DesktopShell(w) || Cloaked(w, probe)) continue;
     const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
     if (ex & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
     RECT region{};

@@ -8,12 +8,13 @@
 // at its DWMWA_EXTENDED_FRAME_BOUNDS (its window rectangle where the
 // desktop window manager has none, as on Windows 7 unthemed and Wine). A
 // tool window (a tooltip, a menu) counts only when it covers the whole
-// picture by itself. The picture is also unseen when its top-level window
-// is minimised or hidden.
+// picture by itself. The shell's desktop windows (Progman, WorkerW, with
+// the icons' layer) never cover: in the wallpaper mode they hold the
+// picture and show it. The picture is also unseen when its top-level
+// window is minimised or hidden.
 //
-// Implements: the table, worked out on demand. Lacks: following it by
-// events (SetWinEventHook, session and display notifications) and holding
-// the player while unseen: not built yet.
+// Implements: the table, worked out on demand (cover_events.h follows it
+// by events). Lacks: nothing for the table.
 #pragma once
 
 #include <windows.h>

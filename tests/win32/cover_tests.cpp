@@ -8,25 +8,15 @@
 #include <vector>
 
 #include "platform/win32/cover_windows.h"
+#include "tests/win32/cover_test_windows.h"
 #include "tests/win32/harness.h"
 
 using namespace deskloop;
 
 namespace {
 
-const wchar_t kClass[] = L"DeskloopCoverTest";
-
-void RegisterOnce() {
-  static const bool done = [] {
-    WNDCLASSW c{};
-    c.lpfnWndProc = DefWindowProcW;
-    c.hInstance = GetModuleHandleW(nullptr);
-    c.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    c.lpszClassName = kClass;
-    return RegisterClassW(&c) != 0;
-  }();
-  (void)done;
-}
+const wchar_t* const kClass = testing_win32::kCoverTestClass;
+void RegisterOnce() { testing_win32::RegisterCoverTestClass(); }
 
 void Pump() {
   MSG m;
@@ -129,6 +119,23 @@ const Case kCases[] = {
        Pump();
      },
      true},
+    {"the shell's icon layer over all of it",
+     [](Desk& d, std::set<HWND>&) {
+       static const bool registered = [] {
+         WNDCLASSW c{};
+         c.lpfnWndProc = DefWindowProcW;
+         c.hInstance = GetModuleHandleW(nullptr);
+         c.lpszClassName = L"WorkerW";
+         return RegisterClassW(&c) != 0;
+       }();
+       (void)registered;
+       HWND w = CreateWindowExW(0, L"WorkerW", L"", WS_POPUP, 0, 0, 1280, 1024, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+       ShowWindow(w, SW_SHOWNOACTIVATE);
+       d.others.push_back(w);
+       Pump();
+     },
+     false},
     {"a window below the program's",
      [](Desk& d, std::set<HWND>&) {
        HWND w = d.Over(0, 0, 1280, 1024);
