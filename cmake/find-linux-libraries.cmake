@@ -4,6 +4,7 @@ find_package(Qt6 QUIET COMPONENTS Widgets)
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(MPV QUIET IMPORTED_TARGET mpv)
+  pkg_check_modules(XCB_COVER QUIET xcb-shape xcb-screensaver)
 endif()
 find_package(X11 QUIET)
 
@@ -22,6 +23,10 @@ if(NOT X11_X11_xcb_FOUND OR NOT X11_xcb_FOUND)
 endif()
 if(NOT X11_xcb_randr_FOUND)
   list(APPEND _deskloop_missing "xcb's RandR (libxcb-randr0-dev)")
+endif()
+
+if(NOT XCB_COVER_FOUND)
+  list(APPEND _deskloop_missing "xcb's shape and screen saver extensions (libxcb-shape0-dev, libxcb-screensaver0-dev)")
 endif()
 
 if(_deskloop_missing)

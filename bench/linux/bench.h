@@ -33,6 +33,9 @@ struct Soak {
 };
 Soak DeskloopSoak(const std::string& a, const std::string& b, int handovers);
 
+// cover_bench.cpp: the cover modes; -1 for another mode.
+int CoverBench(int argc, char** argv);
+
 // User and system time of this process so far, and its peak memory.
 Usage ProcessUsage();
 long ResidentKiB();

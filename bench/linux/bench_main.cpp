@@ -2,6 +2,7 @@
 // deskloop_bench_linux play-deskloop CLIP SECONDS window|desktop|desktop-uncut
 // deskloop_bench_linux play-mpv CLIP SECONDS WIDTH HEIGHT window|fullscreen
 // deskloop_bench_linux soak A B N
+// deskloop_bench_linux cover-cpu|cover-uncover|cover-drag ... (cover_bench.cpp)
 // Prints one line of numbers for bench/linux/run.sh and soak.sh.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,9 +174,12 @@ int main(int argc, char** argv) {
     std::printf("%ld %ld %d\n", s.afterFirstKiB, s.afterLastKiB, s.handovers);
     return 0;
   }
+  if (const int r = CoverBench(argc, argv); r >= 0) return r;
   std::fprintf(stderr,
                "usage: %s gap-deskloop|gap-mpv A B N | play-deskloop CLIP S window|desktop|desktop-uncut | "
-               "play-mpv CLIP S W H window|fullscreen | soak A B N\n",
+               "play-mpv CLIP S W H window|fullscreen | soak A B N | "
+               "cover-cpu CLIP S covered|uncovered | cover-uncover CLIP N | "
+               "cover-drag CLIP S followed|unfollowed\n",
                argv[0]);
   return 2;
 }

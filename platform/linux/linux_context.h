@@ -25,6 +25,7 @@ class IApplication;
 namespace deskloop::linux_platform {
 
 class DesktopPicture;
+class CoverWatch;
 class DesktopStacking;
 class Guardian;
 
@@ -51,6 +52,9 @@ struct LinuxContext {
   // The picture on a Wayland desktop with the layer shell (wayland/), else
   // null: then the picture on the desktop is X11's.
   DesktopPicture* picture = nullptr;
+  // Tells each player whether any pixel of its picture can be seen; none
+  // when not followed.
+  CoverWatch* cover = nullptr;
   // Told each change of the root's wallpaper, to undo it if the process dies.
   Guardian* guardian = nullptr;
   // The rectangle each player's window was last given, in its parent's

@@ -9,6 +9,7 @@
 
 #include <stdexcept>
 
+#include "platform/linux/x11/cover_watch.h"
 #include "platform/linux/x11/desktop_stacking.h"
 #include "platform/linux/guardian.h"
 #include "platform/linux/qt/qt_application.h"
@@ -56,6 +57,8 @@ LinuxPlatform::LinuxPlatform() {
   signals_ = std::make_unique<SignalWatch>(context_);
   stacking_ = std::make_unique<DesktopStacking>(x11::DisplayName(context_.display));
   context_.stacking = stacking_.get();
+  cover_ = std::make_unique<CoverWatch>(x11::DisplayName(context_.display));
+  context_.cover = cover_.get();
 
   application_ = std::make_unique<QtApplication>(context_);
   context_.application = application_.get();
@@ -91,6 +94,7 @@ LinuxPlatform::~LinuxPlatform() {
   picture_.reset();
   windows_.reset();
   application_.reset();
+  StopFollowingCover();
   context_.stacking = nullptr;
   stacking_.reset();
   signals_.reset();
@@ -98,6 +102,11 @@ LinuxPlatform::~LinuxPlatform() {
   qt_.reset();
   context_.guardian = nullptr;
   guardian_.reset();
+}
+
+void LinuxPlatform::StopFollowingCover() {
+  context_.cover = nullptr;
+  cover_.reset();
 }
 
 }  // namespace deskloop::linux_platform

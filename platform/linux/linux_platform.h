@@ -5,7 +5,8 @@
 // Implements: every interface of platform/*.h and CreateNativePlatform; at
 // start-up it forks the guardian (guardian.h) before Qt starts any thread,
 // watches the closing signals (signal_watch.h), keeps the picture on the
-// desktop above the desktop windows (desktop_stacking.h) and loads Qt's own
+// desktop above the desktop windows (desktop_stacking.h), follows what
+// covers the picture (cover_watch.h) and loads Qt's own
 // translations for the system's language, so its dialogs speak it.
 // On a Wayland desktop with the layer shell the picture on the desktop is a
 // layer surface of its own (wayland/layer_wallpaper.h) and the desktop
@@ -30,6 +31,7 @@ class X11WindowSystem;
 class DesktopPicture;
 class Guardian;
 class DesktopStacking;
+class CoverWatch;
 class SignalWatch;
 
 class LinuxPlatform final : public NativePlatform {
@@ -41,6 +43,9 @@ class LinuxPlatform final : public NativePlatform {
 
   Platform& platform() override { return *platform_; }
   LinuxContext& context() { return context_; }
+  // For benchmarks: every picture counts as seen, and nothing follows the
+  // windows that cover it. Before the program starts.
+  void StopFollowingCover();
 
  private:
   void PlaceAgain();
@@ -50,6 +55,7 @@ class LinuxPlatform final : public NativePlatform {
   std::unique_ptr<QApplication> qt_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<DesktopStacking> stacking_;
+  std::unique_ptr<CoverWatch> cover_;
   std::unique_ptr<QtApplication> application_;
   std::unique_ptr<X11WindowSystem> windows_;
   std::unique_ptr<DesktopPicture> picture_;

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/player_control.h"
+#include "platform/shared/unseen_hold.h"
 
 namespace deskloop::win32 {
 
@@ -81,7 +82,7 @@ STDMETHODIMP PlayerEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* 
         CatchAndShow(*app_, [&] { events.OnOpenStateChange(*s); });
       break;
     case kPlayStateChange:
-      if (const auto s = StateArgument(params))
+      if (const auto s = StateArgument(params); s && !(hold_ && hold_->Swallows(*s)))
         CatchAndShow(*app_, [&] { events.OnPlayStateChange(*s); });
       break;
     case kMediaError:

@@ -15,6 +15,7 @@
 namespace deskloop {
 class IApplication;
 class IPlayerEvents;
+class UnseenHold;
 }  // namespace deskloop
 
 namespace deskloop::win32 {
@@ -24,6 +25,8 @@ extern const IID kPlayerEventsIid;
 class PlayerEventSink final : public IDispatch {
  public:
   PlayerEventSink(IApplication& app, IPlayerEvents& events) : app_(&app), events_(&events) {}
+  // The play states the hold of an unseen picture causes go nowhere.
+  void SetHold(const UnseenHold* hold) { hold_ = hold; }
   // Events that arrive after this go nowhere.
   void Detach() {
     app_ = nullptr;
@@ -46,6 +49,7 @@ class PlayerEventSink final : public IDispatch {
   std::atomic<ULONG> refs_{1};
   IApplication* app_;
   IPlayerEvents* events_;
+  const UnseenHold* hold_ = nullptr;
 };
 
 // The first argument of an event as a 32-bit integer, if it is one.

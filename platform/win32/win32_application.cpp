@@ -37,9 +37,25 @@ void Win32Application::Dispatch(MSG& message) {
   DispatchMessageW(&message);
 }
 
+void Win32Application::SetIdle(const void* owner, std::function<void()> step) {
+  RemoveIdle(owner);
+  idle_.emplace_back(owner, std::move(step));
+}
+
+void Win32Application::RemoveIdle(const void* owner) {
+  std::erase_if(idle_, [owner](const auto& e) { return e.first == owner; });
+}
+
+void Win32Application::Idle() {
+  // A step may take itself away.
+  const auto steps = idle_;
+  for (const auto& [owner, step] : steps) CatchAndShow(*this, step);
+}
+
 void Win32Application::Run() {
   while (!terminated_) {
     MSG message;
+    if (!idle_.empty() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) Idle();
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       terminated_ = true;

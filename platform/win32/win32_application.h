@@ -7,11 +7,17 @@
 // the error box (MessageBoxW, error icon, OK), and in Initialize the
 // filter that puts the desktop back when the process crashes
 // (crash_restore).
-// Lacks: the framework's hint windows, idle processing and accelerators,
-// which the program does not use.
+// Idle steps for the platform's own use (cover_events): run once per pass
+// of the loop, when its queue is empty, before it waits.
+// Lacks: the framework's hint windows, its idle processing and
+// accelerators, which the program does not use.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/application.h"
 
@@ -36,12 +42,18 @@ class Win32Application final : public IApplication {
   void MainWindowDestroyed();
   bool Terminated() const { return terminated_; }
 
+  // One idle step per owner; the loop runs them when its queue is empty.
+  void SetIdle(const void* owner, std::function<void()> step);
+  void RemoveIdle(const void* owner);
+  void Idle();
+
  private:
   void Dispatch(MSG& message);
 
   bool comInitialized_ = false;
   bool terminated_ = false;
   HWND main_ = nullptr;
+  std::vector<std::pair<const void*, std::function<void()>>> idle_;
 };
 
 }  // namespace deskloop::win32

@@ -4,7 +4,8 @@
 // Pieces: win32_application (message loop, COM, error box),
 // win32_form_library and win32_controls (the form and its controls),
 // win32_open_dialog, wmp_player with ole_site and player_events (the media
-// player ActiveX control and its host), win32_window_system,
+// player ActiveX control and its host; wmp_unseen with cover_events and
+// cover_windows hold it while its picture is unseen), win32_window_system,
 // win32_desktop_settings; desktop_picture with wallpaper_layer and
 // desktop_composition (the picture behind the icons of a composed desktop).
 #pragma once

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/shared/player_settings.h"
 #include "platform/win32/bstr.h"
+#include "platform/win32/cover_events.h"
 #include "platform/win32/ole_site.h"
 #include "platform/win32/player_events.h"
 #include "platform/win32/win32_handles.h"
@@ -69,6 +70,7 @@ WmpPlayer::WmpPlayer(IApplication& app, HWND parent, const RECT& position,
       clsid_(clsid) {
   Create();
   events_ = new PlayerEventSink(app_, sink);
+  events_->SetHold(&hold_);
 }
 
 void WmpPlayer::Create() {
@@ -109,6 +111,7 @@ void WmpPlayer::Remake() {
 }
 
 WmpPlayer::~WmpPlayer() {
+  cover_.reset();
   events_->Detach();
   Deactivate();
   if (object_) {
@@ -201,6 +204,7 @@ Hwnd WmpPlayer::Handle() {
   // down with it.
   if (window_ && !IsWindow(window_)) Remake();
   if (!window_) Activate();
+  FollowCover();
   return FromHwnd(window_);
 }
 
@@ -211,6 +215,7 @@ HResult WmpPlayer::PutURL(const char16_t* url) {
   if (SUCCEEDED(hr)) {
     url_ = url ? std::optional<std::u16string>(url) : std::nullopt;
     playing_ = false;
+    hold_.Reset(true);
   }
   return hr;
 }
@@ -219,7 +224,7 @@ HResult WmpPlayer::GetPlayState(std::int32_t* state) {
   if (!core_) return created_;
   WMPPlayState s = wmppsUndefined;
   const HRESULT hr = core_->get_playState(&s);
-  if (state) *state = static_cast<std::int32_t>(s);
+  if (state) *state = hold_.Reported(static_cast<std::int32_t>(s));
   return hr;
 }
 
@@ -235,6 +240,7 @@ HResult WmpPlayer::Play() {
   const HRESULT hr = Controls(controls);
   if (FAILED(hr)) return hr;
   playing_ = true;  // asked for, whatever the control answers
+  if (!hold_.ProgramPlay()) return S_OK;  // held: it plays once seen
   return controls->play();
 }
 
@@ -243,6 +249,7 @@ HResult WmpPlayer::Pause() {
   const HRESULT hr = Controls(controls);
   if (FAILED(hr)) return hr;
   playing_ = false;
+  if (!hold_.ProgramPause()) return S_OK;  // held: it stays paused once seen
   return controls->pause();
 }
 

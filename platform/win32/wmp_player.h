@@ -12,6 +12,12 @@
 // is made again at the next Handle(): a new control with the same state
 // and events, the item last put opened again and, if it was playing,
 // played.
+// wmp_unseen.cpp: while no pixel of the picture can be seen (cover_events.h)
+// a clip nobody can hear either (the control muted or at volume 0) is
+// paused here; the control can neither tell whether a clip has a sound
+// track nor stop only its video, so one that may be heard goes on playing.
+// The program reads the play state it set, hears nothing of the hold's own
+// pause, and its own pause is never undone.
 // Lacks: nothing of the interface. Handle() throws Error when the control
 // is missing or cannot be activated in place.
 #pragma once
@@ -20,11 +26,13 @@
 #include <wmp.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/player_control.h"
+#include "platform/shared/unseen_hold.h"
 #include "platform/win32/com_ptr.h"
 
 namespace deskloop {
@@ -34,6 +42,7 @@ class IApplication;
 namespace deskloop::win32 {
 
 class ControlSite;
+class CoverEvents;
 class PlayerEventSink;
 
 extern const CLSID kWindowsMediaPlayerClsid;
@@ -63,6 +72,13 @@ class WmpPlayer final : public IPlayerControl {
   bool StateLoadedFromStream() const { return loadedFromStream_; }
   IOleObject* Object() const { return object_.Get(); }
 
+  // What covers the picture tells it here; for tests, whether it is held
+  // and what follows the cover (none on an application object but the
+  // platform's own).
+  void SetUnseen(bool unseen);
+  bool HeldUnseen() const { return hold_.Held(); }
+  CoverEvents* Cover() const { return cover_.get(); }
+
  private:
   void Activate();
   void LoadState();
@@ -70,6 +86,8 @@ class WmpPlayer final : public IPlayerControl {
   void Deactivate();
   void Remake();
   HRESULT Controls(ComPtr<IWMPControls>& controls);
+  bool Inaudible();
+  void FollowCover();
 
   IApplication& app_;
   HWND parent_;
@@ -89,6 +107,10 @@ class WmpPlayer final : public IPlayerControl {
   HWND window_ = nullptr;
   bool stateLoaded_ = false;
   bool loadedFromStream_ = false;
+  UnseenHold hold_;
+  bool unseen_ = false;
+  std::unique_ptr<CoverEvents> cover_;
+  HWND watched_ = nullptr;
 };
 
 }  // namespace deskloop::win32

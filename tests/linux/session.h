@@ -37,6 +37,7 @@ class Session {
 
   linux_platform::LinuxContext& Context() { return platform_->context(); }
   Platform& Plat() { return platform_->platform(); }
+  linux_platform::LinuxPlatform& Native() { return *platform_; }
   TForm1& Form() { return *program_->Form(); }
   QWidget* Window();
   template <class W>

@@ -28,6 +28,10 @@ void MpvPlayer::Drain() {
     if (e->event_id == MPV_EVENT_NONE) break;
     Translate(*e);
   }
+  if (stateDirty_) {
+    stateDirty_ = false;
+    if (Current() && loaded_) UpdatePlayState();
+  }
   Deliver();
 }
 
@@ -65,6 +69,7 @@ void MpvPlayer::Translate(const mpv_event& event) {
       if (!openReported_) {
         openReported_ = true;
         queue_.push_back({Notification::kOpenState, kMediaOpen});
+        ApplyUnseen();
       }
       UpdatePlayState();
       break;
@@ -123,6 +128,7 @@ void MpvPlayer::TryReportOpen() {
   openReported_ = true;
   queue_.push_back({Notification::kOpenState, kMediaOpen});
   UpdatePlayState();
+  ApplyUnseen();
 }
 
 void MpvPlayer::UpdatePlayState() {
@@ -137,6 +143,8 @@ void MpvPlayer::UpdatePlayState() {
   // Read now: the observed value may lag behind the program's last call.
   int paused = paused_ ? 1 : 0;
   mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+  // The pause is this platform's, not the program's.
+  if (hold_.Held()) paused = hold_.ProgramPaused();
   if (paused) {
     PushPlayState(everPlayed_ ? kPaused : kReady);
   } else if (restarted_) {

@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/linux/qt/posted_event.h"
 #include "platform/linux/wayland/desktop_picture.h"
+#include "platform/linux/x11/cover_watch.h"
 
 namespace deskloop::linux_platform {
 
@@ -98,6 +99,7 @@ MpvPlayer::~MpvPlayer() {
     mpv_render_context_free(renderer_);
     renderer_ = nullptr;
   }
+  if (context_.cover && window_) context_.cover->Unwatch(window_->Id());
   // No wake-up arrives once mpv is gone; one still queued is discarded with
   // the waker.
   if (mpv_) mpv_terminate_destroy(mpv_);
@@ -134,6 +136,8 @@ Hwnd MpvPlayer::Handle() {
           waker_.get(), [this] { if (window_) window_->Reparented(); }, Qt::QueuedConnection);
     });
   }
+  if (context_.cover)
+    context_.cover->Watch(window_->Id(), [this](bool unseen) { SetUnseen(unseen); });
   context_.reparentListeners[this] = [this](Hwnd h) {
     if (window_ && h == window_->Id()) window_->Reparented();
   };
@@ -195,6 +199,7 @@ void MpvPlayer::CreateMpv() {
   if (settings_.playCount > 1) set("loop-file", std::to_string(settings_.playCount - 1));
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
+  hold_.Reset(!settings_.autoStart);
   for (const auto& [name, value] : context_.mpvOptions) {
     set(name.c_str(), value);
     if (name == "vo") windowVo_ = value;
@@ -225,6 +230,7 @@ void MpvPlayer::UseLayer(bool on) {
 }
 
 HResult MpvPlayer::Load() {
+  ReleaseUnseen();  // the new item opens with its picture, and is held again once open
   const char* cmd[] = {"loadfile", url_.c_str(), "replace", nullptr};
   const int e = mpv_command(mpv_, cmd);
   if (e < 0) return MpvResult(e);
@@ -261,6 +267,9 @@ HResult MpvPlayer::PutURL(const char16_t* url) {
   }
   url_ = Utf8(url);
   hasMedia_ = true;
+  // The new item's start is the program's wish; a hold is released when it loads.
+  if (settings_.autoStart) hold_.ProgramPlay();
+  else hold_.ProgramPause();
   if (const int e = mpv_set_property_string(mpv_, "pause", settings_.autoStart ? "no" : "yes");
       e < 0)
     return MpvResult(e);
@@ -277,7 +286,12 @@ HResult MpvPlayer::Play() {
   if (!mpv_) return kNoWindow;
   context_.Tap("play");
   if (!hasMedia_) return 0;
-  if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) return MpvResult(e);
+  if (!hold_.ProgramPlay()) {
+    stateDirty_ = true;  // mpv stays paused: no event would tell the state
+    Wakeup(this);
+  } else if (const int e = mpv_set_property_string(mpv_, "pause", "no"); e < 0) {
+    return MpvResult(e);
+  }
   if (!loading_) return Load();  // failed or closed: open it again
   if (eof_) {
     const char* cmd[] = {"seek", "0", "absolute", nullptr};
@@ -289,6 +303,11 @@ HResult MpvPlayer::Play() {
 HResult MpvPlayer::Pause() {
   if (!mpv_) return kNoWindow;
   context_.Tap("pause");
+  if (!hold_.ProgramPause()) {
+    stateDirty_ = true;
+    Wakeup(this);
+    return 0;
+  }
   return MpvResult(mpv_set_property_string(mpv_, "pause", "yes"));
 }
 

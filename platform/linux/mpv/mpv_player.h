@@ -42,6 +42,7 @@
 #include "platform/linux/mpv/player_window.h"
 #include "platform/player_control.h"
 #include "platform/shared/player_settings.h"
+#include "platform/shared/unseen_hold.h"
 
 class QObject;
 
@@ -71,6 +72,14 @@ class MpvPlayer final : public IPlayerControl {
   // From the posted wake-up: take mpv's events, map and deliver them.
   void Drain();
 
+  // unseen_video.cpp: while no pixel of the picture can be seen
+  // (cover_watch.h) nothing is decoded for it. A clip with sound goes on
+  // with its video track deselected; one without is paused here. The play
+  // state the program sees stays the one it set, and its own pause stays.
+  void SetUnseen(bool unseen);
+  // For tests: one of mpv's properties as text, empty when it has none.
+  std::string MpvProperty(const char* name);
+
  private:
   struct Notification {
     enum Kind { kOpenState, kPlayState, kMediaError } kind;
@@ -92,6 +101,8 @@ class MpvPlayer final : public IPlayerControl {
   void UpdatePlayState();
   void PushPlayState(std::int32_t state);
   void Deliver();
+  void ApplyUnseen();    // once the item has opened
+  void ReleaseUnseen();  // the video and the program's pause back
   bool Current() const { return hasMedia_ && startedId_ == entryId_ && entryId_ >= 0; }
 
   LinuxContext& context_;
@@ -131,6 +142,11 @@ class MpvPlayer final : public IPlayerControl {
   bool voTapped_ = false;
   std::int32_t lastPushed_ = -1;  // play state last queued
   std::int32_t playState_ = 0;    // play state last delivered
+
+  bool unseen_ = false;
+  bool videoOff_ = false;       // the video track deselected, the sound going on
+  UnseenHold hold_;             // paused here while unseen, and the program's own pause
+  bool stateDirty_ = false;     // the program's play or pause awaits its state
 };
 
 }  // namespace deskloop::linux_platform

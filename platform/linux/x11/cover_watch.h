@@ -1,0 +1,96 @@
+// Follows whether any pixel of a player's picture can be seen, by X events
+// alone: no timer, and no round trip for an event that carries what changed.
+//
+// On a connection of its own it keeps the root's children (the top-level
+// windows and window manager frames) in stacking order with their
+// rectangles, from the root's create, destroy, map, unmap, configure,
+// reparent and circulate notifications, and takes the screen saver
+// extension's notify. A picture is unseen when its top-level is unmapped
+// (the main window minimised), when the screen saver is on, or when the
+// opaque windows above its top-level leave no pixel of it uncovered
+// (cover_region.h). Cover is a mapped InputOutput window of a depth below 32
+// that has no bounding shape and no _NET_WM_WINDOW_OPACITY below opaque; an
+// override-redirect window (a tooltip, a menu, a notification, a locker)
+// counts only when it covers the whole picture by itself.
+//
+// Bursts (a window dragged across the screen) are taken whole: each time
+// the socket has data every queued event is read, and the picture is
+// worked out once after that, in a posted call on the Qt loop.
+//
+// Implements: the cover of pictures whose window lies anywhere below the
+// root, each told when its state changes. Lacks: DPMS (the server sends no
+// event for it), a shape or opacity set after a window was first seen
+// until that window is configured or mapped again, and compositors that
+// draw windows elsewhere than X places them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/types.h"
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+namespace deskloop::linux_platform {
+
+class CoverWatch {
+ public:
+  explicit CoverWatch(const char* displayName);
+  ~CoverWatch();
+  CoverWatch(const CoverWatch&) = delete;
+  CoverWatch& operator=(const CoverWatch&) = delete;
+
+  // told(unseen) on each change of whether window's picture can be seen,
+  // first once the picture is worked out; never from within this call.
+  void Watch(unsigned long window, std::function<void(bool unseen)> told);
+  void Unwatch(unsigned long window);
+
+ private:
+  struct TopLevel {
+    unsigned long id = 0;
+    Rect rect{};  // border included
+    bool mapped = false;
+    bool overrideRedirect = false;
+    bool opaque = false;  // what only a look tells; valid once looked
+    bool looked = false;
+  };
+  struct Picture {
+    std::function<void(bool)> told;
+    std::vector<unsigned long> chain;  // the window, its ancestors below the root
+    Rect rect{};                       // the part its ancestors let show, root coordinates
+    bool shown = false;                // every ancestor mapped
+    bool traced = false;
+    int unseen = -1;                   // last told; -1 never
+  };
+
+  void Read();
+  void Take(const void* event);
+  void Later();
+  void Settle();
+  void Look();
+  void Trace(Picture& p, unsigned long window);
+  bool Unseen(const Picture& p) const;
+  std::vector<TopLevel>::iterator Find(unsigned long id);
+  void Restack(unsigned long id, unsigned long above, bool onTop);
+
+  xcb_connection_t* c_ = nullptr;
+  unsigned long root_ = 0;
+  Rect screen_{};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<TopLevel> stack_;  // bottom to top
+  std::map<unsigned long, Picture> pictures_;
+  std::uint8_t saverEvent_ = 0;  // 0: no screen saver extension
+  std::uint8_t shapeOpcode_ = 0;
+  unsigned long opacityAtom_ = 0;
+  bool saverOn_ = false;
+  bool posted_ = false;
+  bool chainsMoved_ = false;
+  std::set<unsigned long> chained_;  // every window of every chain
+};
+
+}  // namespace deskloop::linux_platform

@@ -1,0 +1,91 @@
+#include "platform/win32/cover_windows.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/shared/cover_region.h"
+
+namespace deskloop::win32 {
+
+namespace {
+
+constexpr DWORD kExtendedFrameBounds = 9;  // DWMWA_EXTENDED_FRAME_BOUNDS
+constexpr DWORD kCloaked = 14;             // DWMWA_CLOAKED
+
+using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
+
+GetAttributeFn DwmAttribute() {
+  static GetAttributeFn get = []() -> GetAttributeFn {
+    // By its full path, so that no dwmapi.dll beside the program is loaded.
+    wchar_t dir[MAX_PATH] = {};
+    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    HMODULE dwm = LoadLibraryW((std::wstring(dir, n) + L"\\dwmapi.dll").c_str());
+    if (!dwm) return nullptr;
+    return reinterpret_cast<GetAttributeFn>(
+        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
+  }();
+  return get;
+}
+
+Rect Of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+Rect Bounds(HWND w) {
+  RECT r{};
+  if (GetAttributeFn get = DwmAttribute();
+      get && SUCCEEDED(get(w, kExtendedFrameBounds, &r, sizeof r)) && r.right > r.left)
+    return Of(r);
+  GetWindowRect(w, &r);
+  return Of(r);
+}
+
+// The shell's desktop windows (the icons' layer among them) lie under or
+// around a picture in the wallpaper layer and show it: never cover.
+bool DesktopShell(HWND w) {
+  wchar_t name[16] = {};
+  const int n = GetClassNameW(w, name, 16);
+  const std::wstring_view c(name, n > 0 ? static_cast<size_t>(n) : 0);
+  return c == L"Progman" || c == L"WorkerW";
+}
+
+bool Cloaked(HWND w, const CoverProbe& probe) {
+  if (probe.cloaked) return probe.cloaked(w);
+  DWORD cloaked = 0;
+  GetAttributeFn get = DwmAttribute();
+  return get && SUCCEEDED(get(w, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+}  // namespace
+
+bool PictureUnseen(HWND picture, const CoverProbe& probe) {
+  HWND top = GetAncestor(picture, GA_ROOT);
+  if (!top) return false;
+  if (!IsWindowVisible(top) || IsIconic(top)) return true;
+  RECT pr{};
+  if (!GetWindowRect(picture, &pr)) return false;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(picture, MONITOR_DEFAULTTONEAREST), &monitor))
+    return false;
+  const Rect target = Intersection(Of(pr), Of(monitor.rcMonitor));
+  if (IsEmpty(target)) return false;  // nothing of it is on a screen: left alone
+  std::vector<Rect> covers;
+  // From the top of the z-order down to the picture's own top-level window.
+  for (HWND w = GetTopWindow(nullptr); w && w != top; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w) || IsIconic(w) || DesktopShell(w) || Cloaked(w, probe)) continue;
+    const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+    if (ex & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
+    RECT region{};
+    if (GetWindowRgnBox(w, &region) != ERROR) continue;  // shaped
+    const Rect r = Bounds(w);
+    if (ex & WS_EX_TOOLWINDOW) {
+      if (Contains(r, target)) return true;
+      continue;
+    }
+    covers.push_back(r);
+  }
+  return !AnyPixelUncovered(target, covers);
+}
+
+}  // namespace deskloop::win32

@@ -1,0 +1,357 @@
+// While no pixel of the picture can be seen nothing is decoded for it: a
+// silent clip is paused inside the platform, a clip with sound keeps its
+// sound with its video track off, and the program sees the play state it
+// set. Under openbox, with real windows of another client covering the
+// desktop; mpv's own state is read over its IPC socket.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QToolButton>
+#include <QWidget>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/linux/session.h"
+#include "tests/linux/x_fixture.h"
+
+// Xlib last: its macros clash with Qt's and the program's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace deskloop::linux_tests {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// openbox managing the display for one test.
+class Openbox {
+ public:
+  Openbox() {
+    char arg0[] = "openbox", arg1[] = "--sm-disable";
+    char* argv[] = {arg0, arg1, nullptr};
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    Display* d = XOpenDisplay(nullptr);
+    const Atom selection = XInternAtom(d, "WM_S0", False);
+    for (int i = 0; i < 500 && XGetSelectionOwner(d, selection) == None; ++i) usleep(10000);
+    running_ = XGetSelectionOwner(d, selection) != None;
+    XCloseDisplay(d);
+  }
+  ~Openbox() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+// Another client's windows: managed (undecorated, exactly where asked) or
+// override-redirect, filled with one colour.
+struct Covers {
+  Display* d = XOpenDisplay(nullptr);
+  ~Covers() { XCloseDisplay(d); }
+
+  unsigned long Managed(int x, int y, int w, int h, bool maximised = false) {
+    const Window win = XCreateSimpleWindow(d, Root(d), x, y, static_cast<unsigned>(w),
+                                           static_cast<unsigned>(h), 0, 0, 0x808080);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x, hints.y = y, hints.width = w, hints.height = h;
+    XSetWMNormalHints(d, win, &hints);
+    // _MOTIF_WM_HINTS: no decorations, so the frame is the window.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    const Atom motifAtom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, win, motifAtom, motifAtom, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    if (maximised) {
+      const Atom state[2] = {XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                             XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+      XChangeProperty(d, win, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+    }
+    XMapWindow(d, win);
+    XSync(d, False);
+    return win;
+  }
+  unsigned long OverrideRedirect(int x, int y, int w, int h) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0xFFFFE0;
+    const Window win = XCreateWindow(d, Root(d), x, y, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, win);
+    XSync(d, False);
+    return win;
+  }
+  // Where the window manager put it, frame included, in root coordinates.
+  bool At(unsigned long win, int x, int y, int w, int h) {
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, win, &a) || a.map_state != IsViewable) return false;
+    XTranslateCoordinates(d, win, Root(d), 0, 0, &rx, &ry, &child);
+    return rx == x && ry == y && a.width == w && a.height == h;
+  }
+  void Unmap(unsigned long win) {
+    XUnmapWindow(d, win);
+    XSync(d, False);
+  }
+};
+
+// mpv's JSON IPC: one property's value as the reply's text after "data":.
+class MpvIpc {
+ public:
+  explicit MpvIpc(std::string path) : path_(std::move(path)) {}
+  ~MpvIpc() {
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Get(const std::string& property) {
+    if (fd_ < 0 && !Connect()) return {};
+    const std::string id = std::to_string(++request_);
+    const std::string command =
+        R"({"command":["get_property",")" + property + R"("],"request_id":)" + id + "}\n";
+    if (write(fd_, command.data(), command.size()) != static_cast<ssize_t>(command.size()))
+      return {};
+    for (;;) {
+      const std::size_t end = buffer_.find('\n');
+      if (end == std::string::npos) {
+        char chunk[4096];
+        const ssize_t n = read(fd_, chunk, sizeof chunk);
+        if (n <= 0) return {};
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        continue;
+      }
+      const std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      if (line.find("\"request_id\":" + id) == std::string::npos) continue;  // an event
+      const std::size_t at = line.find("\"data\":");
+      if (at == std::string::npos) return {};
+      const std::size_t from = at + 7;
+      const std::size_t to = line.find_first_of(",}", from);
+      std::string value = line.substr(from, to - from);
+      if (value.size() >= 2 && value.front() == '"') value = value.substr(1, value.size() - 2);
+      return value;
+    }
+  }
+
+ private:
+  bool Connect() {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    path_.copy(a.sun_path, sizeof a.sun_path - 1);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::string buffer_;
+  int request_ = 0;
+};
+
+std::string IpcPath() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  return std::string(dir ? dir : "/tmp") + "/deskloop-cover-" + std::to_string(getpid());
+}
+
+// A clip with a moving picture and a sound, long enough to outlast a test.
+std::string MovingWithSoundClip() {
+  return Clip("moving-tone-320x240.mp4",
+              "-f lavfi -i testsrc2=s=320x240:r=25:d=20 -f lavfi -i sine=f=440:d=20 "
+              "-pix_fmt yuv420p -c:v libx264 -c:a aac -shortest");
+}
+std::string MovingSilentClip() {
+  return Clip("moving-silent-320x240.mp4",
+              "-f lavfi -i testsrc2=s=320x240:r=25:d=20 -pix_fmt yuv420p -c:v libx264");
+}
+
+class LinuxCover : public testing::Test {
+ protected:
+  void Start(const std::string& clip, bool onTheDesktop = true) {
+    ASSERT_TRUE(wm_.Running()) << "openbox did not start";
+    session_ = std::make_unique<Session>([&](Session& s) {
+      s.Context().mpvOptions = {{"ao", "null"}, {"input-ipc-server", ipcPath_}};
+    });
+    if (onTheDesktop) {
+      ASSERT_TRUE(session_->PlayOnTheDesktop(clip));
+    } else {
+      session_->ClickCheckBox();
+      session_->AddFiles({clip});
+      ASSERT_TRUE(WaitForEvent("state 3"));
+    }
+    ASSERT_EQ(ipc_.Get("pause"), "false");
+  }
+  Session& S() { return *session_; }
+  bool WaitForMpv(const std::string& property, const std::string& value) {
+    return S().WaitFor([&] { return ipc_.Get(property) == value; }, seconds(5));
+  }
+  bool WaitForEvent(const std::string& line, std::size_t count = 1) {
+    return S().WaitFor([&] { return S().CountEvent(line) >= count; }, seconds(5));
+  }
+  // The clip goes on for a while, still held or still playing.
+  void Settle() { S().Pump(milliseconds(300)); }
+  // True when the program saw a pause it did not make.
+  bool ProgramSawAPause() const { return session_->CountEvent("state 2") > pausesMade_; }
+
+  Openbox wm_;
+  Covers covers_;
+  std::string ipcPath_ = IpcPath();
+  MpvIpc ipc_{ipcPath_};
+  std::unique_ptr<Session> session_;
+  std::size_t pausesMade_ = 0;
+};
+
+int ScreenWidth(Display* d) { return DisplayWidth(d, DefaultScreen(d)); }
+int ScreenHeight(Display* d) { return DisplayHeight(d, DefaultScreen(d)); }
+
+TEST_F(LinuxCover, MaximisedWindowPausesASilentClipAndUnmappingItBringsThePictureBack) {
+  Start(MovingSilentClip());
+  const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv held"));
+  EXPECT_TRUE(WaitForMpv("pause", "true"));
+  EXPECT_EQ(S().Form().WindowsMediaPlayer1->PlayState(), 3) << "the program's view stays";
+  const std::string heldAt = ipc_.Get("time-pos");
+  Settle();
+  EXPECT_EQ(ipc_.Get("time-pos"), heldAt) << "no frame is decoded while covered";
+  EXPECT_FALSE(ProgramSawAPause());
+
+  const QImage covered = S().Screenshot();
+  covers_.Unmap(cover);
+  ASSERT_TRUE(WaitForEvent("mpv released"));
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  EXPECT_TRUE(S().WaitFor([&] { return S().Screenshot() != covered; }, seconds(2)))
+      << "the picture shows again";
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+TEST_F(LinuxCover, OneColumnLeftFreeKeepsPlayingAndATooltipThereDoesNotCount) {
+  Start(MovingSilentClip());
+  Display* d = covers_.d;
+  const int w = ScreenWidth(d), h = ScreenHeight(d);
+  const unsigned long left = covers_.Managed(0, 0, w - 1, h);
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.At(left, 0, 0, w - 1, h); }, seconds(5)));
+  const unsigned long tooltip = covers_.OverrideRedirect(w - 1, 0, 1, h / 2);
+  const unsigned long tooltip2 = covers_.OverrideRedirect(w - 1, h / 2, 1, h - h / 2);
+  Settle();
+  EXPECT_EQ(S().CountEvent("mpv held"), 0u) << "one pixel column shows the picture";
+  EXPECT_EQ(ipc_.Get("pause"), "false");
+
+  // The column closed by a second managed window: now it is covered.
+  const unsigned long right = covers_.Managed(w - 100, 0, 100, h);
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.At(right, w - 100, 0, 100, h); }, seconds(5)));
+  EXPECT_TRUE(WaitForEvent("mpv held")) << "two windows together cover it";
+  EXPECT_TRUE(WaitForMpv("pause", "true"));
+  covers_.Unmap(right);
+  EXPECT_TRUE(WaitForEvent("mpv released"));
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  covers_.Unmap(tooltip);
+  covers_.Unmap(tooltip2);
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+TEST_F(LinuxCover, TwoHalvesCoverTogetherAndMovingOneAwayUncovers) {
+  Start(MovingSilentClip());
+  Display* d = covers_.d;
+  const int w = ScreenWidth(d), h = ScreenHeight(d);
+  const unsigned long top = covers_.Managed(0, 0, w, h / 2);
+  const unsigned long bottom = covers_.Managed(0, h / 2, w, h - h / 2);
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.At(bottom, 0, h / 2, w, h - h / 2); }, seconds(5)));
+  EXPECT_TRUE(WaitForEvent("mpv held"));
+  // Dragged one row down: the row between shows the picture.
+  XMoveWindow(d, top, 0, 1);
+  XSync(d, False);
+  EXPECT_TRUE(WaitForEvent("mpv released"));
+  XMoveWindow(d, top, 0, 0);
+  XSync(d, False);
+  EXPECT_TRUE(WaitForEvent("mpv held", 2));
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+TEST_F(LinuxCover, ClipWithSoundKeepsPlayingItsSoundWithTheVideoOff) {
+  Start(MovingWithSoundClip());
+  const std::string track = ipc_.Get("vid");
+  ASSERT_NE(track, "false");
+  const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv video off"));
+  EXPECT_TRUE(WaitForMpv("vid", "false"));
+  EXPECT_EQ(ipc_.Get("pause"), "false");
+  const double before = std::atof(ipc_.Get("audio-pts").c_str());
+  S().Pump(milliseconds(600));
+  const double after = std::atof(ipc_.Get("audio-pts").c_str());
+  EXPECT_GT(after, before + 0.3) << "the sound goes on";
+  EXPECT_FALSE(ProgramSawAPause());
+
+  covers_.Unmap(cover);
+  ASSERT_TRUE(WaitForEvent("mpv video on"));
+  EXPECT_TRUE(WaitForMpv("vid", track));
+}
+
+TEST_F(LinuxCover, UsersOwnPauseIsKeptOverCoverAndUncover) {
+  Start(MovingSilentClip());
+  S().Control<QToolButton>("SpeedButton1")->click();
+  ASSERT_TRUE(WaitForEvent("state 2"));
+  pausesMade_ = S().CountEvent("state 2");
+  const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv held"));
+  covers_.Unmap(cover);
+  ASSERT_TRUE(WaitForEvent("mpv released"));
+  Settle();
+  EXPECT_EQ(ipc_.Get("pause"), "true") << "the uncover leaves the user's pause";
+  EXPECT_EQ(S().CountEvent("state 3"), 1u);
+
+  // Played again while covered: the program sees it play, mpv stays
+  // held until the picture shows.
+  covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv held", 2));
+  S().Control<QToolButton>("SpeedButton1")->click();
+  EXPECT_TRUE(WaitForEvent("state 3", 2));
+  EXPECT_EQ(ipc_.Get("pause"), "true");
+}
+
+TEST_F(LinuxCover, InTheWindowMinimisingTheMainWindowPausesAndRestoringResumes) {
+  Start(MovingSilentClip(), false);
+  ASSERT_FALSE(S().Form().DesktopChanged());
+  Settle();
+  EXPECT_EQ(S().CountEvent("mpv held"), 0u);
+  S().Window()->showMinimized();
+  EXPECT_TRUE(WaitForEvent("mpv held"));
+  EXPECT_TRUE(WaitForMpv("pause", "true"));
+  S().Window()->showNormal();
+  EXPECT_TRUE(WaitForEvent("mpv released"));
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+TEST_F(LinuxCover, ScreenSaverOnPausesAndOffResumes) {
+  Start(MovingSilentClip());
+  ASSERT_EQ(std::system("xset s activate"), 0);
+  EXPECT_TRUE(WaitForEvent("mpv held"));
+  EXPECT_TRUE(WaitForMpv("pause", "true"));
+  ASSERT_EQ(std::system("xset s reset"), 0);
+  EXPECT_TRUE(WaitForEvent("mpv released"));
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+}  // namespace
+}  // namespace deskloop::linux_tests
