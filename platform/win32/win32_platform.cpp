@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-
 namespace deskloop::win32 {
 
 Win32Platform::Win32Platform(const FormsFactory& makeForms)
