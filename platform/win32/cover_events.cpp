@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_application.h"
 
 namespace deskloop::win32 {
@@ -25,15 +26,6 @@ const wchar_t kClass[] = L"DeskloopCoverEvents";
 std::vector<CoverEvents*>& Watching() {
   static std::vector<CoverEvents*> all;
   return all;
-}
-
-HMODULE SystemLibrary(const wchar_t* name) {
-  // By its full path, so that no DLL of that name beside the program is
-  // loaded.
-  wchar_t dir[MAX_PATH] = {};
-  const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  return LoadLibraryW((std::wstring(dir, n) + L"\\" + name).c_str());
 }
 
 }  // namespace
@@ -89,7 +81,7 @@ void CoverEvents::Start() {
       hooks_.push_back(h);
 
   if (window_) {
-    if ((wts_ = SystemLibrary(L"wtsapi32.dll"))) {
+    if ((wts_ = SystemModule(L"wtsapi32.dll"))) {
       using Register = BOOL(WINAPI*)(HWND, DWORD);
       if (auto reg = reinterpret_cast<Register>(reinterpret_cast<void*>(
               GetProcAddress(wts_, "WTSRegisterSessionNotification"))))

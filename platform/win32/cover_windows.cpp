@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/shared/cover_region.h"
+#include "platform/win32/system_library.h"
 
 namespace deskloop::win32 {
 
@@ -16,16 +17,8 @@ constexpr DWORD kCloaked = 14;             // DWMWA_CLOAKED
 using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, void*, DWORD);
 
 GetAttributeFn DwmAttribute() {
-  static GetAttributeFn get = []() -> GetAttributeFn {
-    // By its full path, so that no dwmapi.dll beside the program is loaded.
-    wchar_t dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    HMODULE dwm = LoadLibraryW((std::wstring(dir, n) + L"\\dwmapi.dll").c_str());
-    if (!dwm) return nullptr;
-    return reinterpret_cast<GetAttributeFn>(
-        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmGetWindowAttribute")));
-  }();
+  static const GetAttributeFn get =
+      SystemFunction<GetAttributeFn>(L"dwmapi.dll", "DwmGetWindowAttribute");
   return get;
 }
 

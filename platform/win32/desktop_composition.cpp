@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include "platform/win32/system_library.h"
 
 namespace deskloop::win32 {
 
@@ -26,16 +26,9 @@ bool VersionComposes() {
 
 bool DwmComposes() {
   using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
-  static IsEnabledFn isEnabled = [] () -> IsEnabledFn {
-    // By its full path, so that no dwmapi.dll beside the program is loaded.
-    wchar_t dir[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    HMODULE dwm = LoadLibraryW((std::wstring(dir, n) + L"\\dwmapi.dll").c_str());
-    if (!dwm) return nullptr;  // XP: no desktop window manager
-    return reinterpret_cast<IsEnabledFn>(
-        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
-  }();
+  // None on XP: no desktop window manager.
+  static const IsEnabledFn isEnabled =
+      SystemFunction<IsEnabledFn>(L"dwmapi.dll", "DwmIsCompositionEnabled");
   BOOL enabled = FALSE;
   return isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
 }

@@ -9,13 +9,18 @@
 
 namespace deskloop::win32 {
 
-// Null when the DLL or the function is not there.
-template <class F>
-F SystemFunction(const wchar_t* dll, const char* name) {
+// Null when the DLL is not there.
+inline HMODULE SystemModule(const wchar_t* dll) {
   wchar_t dir[MAX_PATH];
   const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
-  HMODULE module = LoadLibraryW((std::wstring(dir, n) + L"\\" + dll).c_str());
+  return LoadLibraryW((std::wstring(dir, n) + L"\\" + dll).c_str());
+}
+
+// Null when the DLL or the function is not there.
+template <class F>
+F SystemFunction(const wchar_t* dll, const char* name) {
+  HMODULE module = SystemModule(dll);
   if (!module) return nullptr;
   // Through the generic function pointer, which converts to any other.
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));

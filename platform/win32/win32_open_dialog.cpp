@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_application.h"
 #include "platform/win32/win32_text.h"
 
@@ -46,11 +47,7 @@ F Function(HMODULE module, const char* name) {
 const DialogFunctions& Dialogs() {
   static const DialogFunctions functions = [] {
     DialogFunctions f;
-    wchar_t dir[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return f;
-    // The system's own copy by its full path, never one beside the program.
-    if (HMODULE m = LoadLibraryW((std::wstring(dir, n) + L"\\comdlg32.dll").c_str())) {
+    if (HMODULE m = SystemModule(L"comdlg32.dll")) {
       f.open = Function<decltype(f.open)>(m, "GetOpenFileNameA");
       f.error = Function<decltype(f.error)>(m, "CommDlgExtendedError");
     }
