@@ -56,8 +56,11 @@ int StartDeskloop(ISessionLink& link,
   Program program(platform);
   program.Start();
   TForm1& form = *program.Form();
-  if (!names.empty()) TakeNames(form, link.Files(), platform.application, names);
+  // Listening first: taking the names plays the first, and a later start
+  // that comes meanwhile (an error box of the player, a slow open) must
+  // still be answered.
   ListenForNames(link, form, platform.application);
+  if (!names.empty()) TakeNames(form, link.Files(), platform.application, names);
   platform.application.Run();
   program.Finish();
   return 0;

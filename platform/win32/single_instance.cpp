@@ -212,28 +212,30 @@ bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
   }
   const auto message = EncodeUtf16Names(wide);
   if (!message) return false;
-  // The session's program may have only just started: its window comes
-  // once it is built.
-  const DWORD start = GetTickCount();
-  HWND target = nullptr;
-  DWORD pid = 0;
-  while (!(target = FindWindowW(kFormClass, nullptr)) || !GetWindowThreadProcessId(target, &pid) ||
-         pid == GetCurrentProcessId()) {
-    if (GetTickCount() - start >= kAnswerMs) return false;
-    Sleep(50);
-  }
   // A window of our own to name as the sender, as WM_COPYDATA asks.
   HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message->size()),
                       const_cast<std::uint8_t*>(message->data())};
-  DWORD_PTR answer = FALSE;
-  const LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                           reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
-                                           kAnswerMs, &answer);
+  // The session's program may have only just started: its window comes
+  // once it is built, and takes names once it listens.
+  const DWORD start = GetTickCount();
+  bool taken = false;
+  DWORD pid = 0;
+  while (!taken && GetTickCount() - start < kAnswerMs) {
+    HWND target = FindWindowW(kFormClass, nullptr);
+    if (target && GetWindowThreadProcessId(target, &pid) && pid != GetCurrentProcessId()) {
+      DWORD_PTR answer = FALSE;
+      taken = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                                  reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kAnswerMs,
+                                  &answer) != 0 &&
+              answer == TRUE;
+    }
+    if (!taken) Sleep(50);
+  }
   if (sender) DestroyWindow(sender);
-  if (sent && answer == TRUE) AllowSetForegroundWindow(pid);
-  return sent && answer == TRUE;
+  if (taken) AllowSetForegroundWindow(pid);
+  return taken;
 }
 
 void Win32SessionLink::Listen(IForm& form, NamesHandler handOff, NamesHandler drop) {
