@@ -11,8 +11,8 @@
 #include <objbase.h>
 
 #include "bench_window.h"
-#include "platform/win32/ole_site.h"
-#include "platform/win32/wmp_player.h"
+#include "platform/win32/player/ole_site.h"
+#include "platform/win32/player/wmp_player.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   if (FAILED(CoInitialize(nullptr))) return 1;

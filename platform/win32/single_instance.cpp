@@ -7,10 +7,10 @@
 
 #include "platform/native_session.h"
 #include "platform/shared/hand_off_message.h"
-#include "platform/win32/file_names.h"
-#include "platform/win32/restore_record.h"
+#include "platform/win32/form/file_names.h"
+#include "platform/win32/restore/restore_record.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 
 namespace deskloop::win32 {
 

@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "platform/native_platform.h"
-#include "platform/win32/desktop_picture.h"
-#include "platform/win32/desktop_picture_forms.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_desktop_settings.h"
-#include "platform/win32/win32_form_library.h"
-#include "platform/win32/win32_window_system.h"
+#include "platform/win32/desktop/desktop_picture.h"
+#include "platform/win32/desktop/desktop_picture_forms.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/desktop/win32_desktop_settings.h"
+#include "platform/win32/form/win32_form_library.h"
+#include "platform/win32/desktop/win32_window_system.h"
 
 namespace deskloop::win32 {
 

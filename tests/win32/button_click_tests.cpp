@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_controls.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_controls.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

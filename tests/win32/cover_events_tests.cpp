@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/form_resource.h"
-#include "platform/win32/com_ptr.h"
-#include "platform/win32/cover_events.h"
-#include "platform/win32/player_events.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_form_library.h"
-#include "platform/win32/wmp_player.h"
+#include "platform/win32/player/com_ptr.h"
+#include "platform/win32/cover/cover_events.h"
+#include "platform/win32/player/player_events.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_form_library.h"
+#include "platform/win32/player/wmp_player.h"
 #include "tests/win32/cover_test_windows.h"
 #include "tests/win32/harness.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/cover_windows.h"
+#include "platform/win32/cover/cover_windows.h"
 #include "tests/win32/cover_test_windows.h"
 #include "tests/win32/harness.h"
 

@@ -23,9 +23,9 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "platform/win32/restore_record.h"
+#include "platform/win32/restore/restore_record.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/crash_desktop.h"
 #include "tests/win32/support.h"
 

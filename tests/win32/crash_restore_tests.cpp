@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/crash_desktop.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"

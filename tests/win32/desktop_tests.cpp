@@ -7,8 +7,8 @@
 
 #include "desktop/appearance.h"
 #include "desktop/window_lookup.h"
-#include "platform/win32/win32_desktop_settings.h"
-#include "platform/win32/win32_window_system.h"
+#include "platform/win32/desktop/win32_desktop_settings.h"
+#include "platform/win32/desktop/win32_window_system.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

@@ -3,9 +3,9 @@
 // a name buffer too small for the choice.
 #include <windows.h>
 
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_open_dialog.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_open_dialog.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

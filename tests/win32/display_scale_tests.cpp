@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "app/form_resource.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_form_library.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_form_library.h"
 #include "tests/win32/harness.h"
 
 using namespace deskloop;

@@ -12,9 +12,9 @@
 #include "app/program.h"
 #include "desktop/appearance.h"
 #include "platform/error.h"
-#include "platform/win32/win32_controls.h"
+#include "platform/win32/form/win32_controls.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

@@ -3,7 +3,7 @@
 // run, so a box can never hang it.
 #include <objbase.h>
 
-#include "platform/win32/restore_record.h"
+#include "platform/win32/restore/restore_record.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/shared/hand_off_message.h"
-#include "platform/win32/file_names.h"
+#include "platform/win32/form/file_names.h"
 #include "platform/win32/single_instance.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_form_library.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_form_library.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/application.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 
 namespace testing_win32 {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/player_control.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_form_library.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_form_library.h"
 
 namespace testing_win32 {
 

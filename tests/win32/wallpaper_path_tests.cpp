@@ -6,9 +6,9 @@
 #include <string>
 
 #include "desktop/appearance.h"
-#include "platform/win32/wallpaper_names.h"
-#include "platform/win32/win32_desktop_settings.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/desktop/wallpaper_names.h"
+#include "platform/win32/desktop/win32_desktop_settings.h"
+#include "platform/win32/form/win32_text.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "platform/win32/cover_events.h"
+#include "platform/win32/cover/cover_events.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/win32/system_library.h"
-#include "platform/win32/win32_application.h"
+#include "platform/win32/form/win32_application.h"
 
 namespace deskloop::win32 {
 

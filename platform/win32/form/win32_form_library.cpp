@@ -1,12 +1,12 @@
-#include "platform/win32/win32_form_library.h"
+#include "platform/win32/form/win32_form_library.h"
 
 #include "platform/error.h"
-#include "platform/win32/file_names.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_controls.h"
-#include "platform/win32/win32_open_dialog.h"
-#include "platform/win32/win32_text.h"
-#include "platform/win32/wmp_player.h"
+#include "platform/win32/form/file_names.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_controls.h"
+#include "platform/win32/form/win32_open_dialog.h"
+#include "platform/win32/form/win32_text.h"
+#include "platform/win32/player/wmp_player.h"
 
 namespace deskloop::win32 {
 

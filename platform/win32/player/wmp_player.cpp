@@ -1,16 +1,16 @@
-#include "platform/win32/wmp_player.h"
+#include "platform/win32/player/wmp_player.h"
 
 #include <ocidl.h>
 
 #include "platform/error.h"
 #include "platform/shared/player_settings.h"
-#include "platform/win32/bstr.h"
-#include "platform/win32/cover_events.h"
-#include "platform/win32/ole_site.h"
-#include "platform/win32/player_events.h"
+#include "platform/win32/player/bstr.h"
+#include "platform/win32/cover/cover_events.h"
+#include "platform/win32/player/ole_site.h"
+#include "platform/win32/player/player_events.h"
 #include "platform/win32/win32_handles.h"
-#include "platform/win32/win32_text.h"
-#include "platform/win32/wmp_settings.h"
+#include "platform/win32/form/win32_text.h"
+#include "platform/win32/player/wmp_settings.h"
 
 namespace deskloop::win32 {
 

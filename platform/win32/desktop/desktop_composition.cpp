@@ -1,4 +1,4 @@
-#include "platform/win32/desktop_composition.h"
+#include "platform/win32/desktop/desktop_composition.h"
 
 #include <windows.h>
 

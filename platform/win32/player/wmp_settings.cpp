@@ -1,7 +1,7 @@
-#include "platform/win32/wmp_settings.h"
+#include "platform/win32/player/wmp_settings.h"
 
-#include "platform/win32/bstr.h"
-#include "platform/win32/com_ptr.h"
+#include "platform/win32/player/bstr.h"
+#include "platform/win32/player/com_ptr.h"
 
 namespace deskloop::win32 {
 

@@ -1,6 +1,6 @@
-#include "platform/win32/crash_restore.h"
+#include "platform/win32/restore/crash_restore.h"
 
-#include "platform/win32/restore_record.h"
+#include "platform/win32/restore/restore_record.h"
 
 #include <algorithm>
 

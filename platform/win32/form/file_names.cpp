@@ -1,4 +1,4 @@
-#include "platform/win32/file_names.h"
+#include "platform/win32/form/file_names.h"
 
 namespace deskloop::win32 {
 

@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win32/cover_windows.h"
+#include "platform/win32/cover/cover_windows.h"
 
 namespace deskloop::win32 {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/form_library.h"
-#include "platform/win32/desktop_picture.h"
+#include "platform/win32/desktop/desktop_picture.h"
 
 namespace deskloop::win32 {
 

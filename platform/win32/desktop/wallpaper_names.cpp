@@ -1,8 +1,8 @@
-#include "platform/win32/wallpaper_names.h"
+#include "platform/win32/desktop/wallpaper_names.h"
 
 #include <algorithm>
 
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 
 namespace deskloop::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_desktop_settings.h"
+#include "platform/win32/desktop/win32_desktop_settings.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/shared/text_buffer.h"
-#include "platform/win32/crash_restore.h"
+#include "platform/win32/restore/crash_restore.h"
 
 namespace deskloop::win32 {
 

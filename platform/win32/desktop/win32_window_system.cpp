@@ -1,8 +1,8 @@
-#include "platform/win32/win32_window_system.h"
+#include "platform/win32/desktop/win32_window_system.h"
 
 #include <exception>
 
-#include "platform/win32/desktop_picture.h"
+#include "platform/win32/desktop/desktop_picture.h"
 #include "platform/win32/win32_handles.h"
 
 namespace deskloop::win32 {

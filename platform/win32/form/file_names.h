@@ -7,7 +7,7 @@
 // has no character) open the one handed out last.
 #pragma once
 
-#include "platform/win32/wallpaper_names.h"
+#include "platform/win32/desktop/wallpaper_names.h"
 
 namespace deskloop::win32 {
 

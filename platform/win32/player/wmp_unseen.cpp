@@ -1,7 +1,7 @@
 // Nothing played for a picture nobody sees or hears.
-#include "platform/win32/cover_events.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/wmp_player.h"
+#include "platform/win32/cover/cover_events.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/player/wmp_player.h"
 
 namespace deskloop::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/cover_windows.h"
+#include "platform/win32/cover/cover_windows.h"
 
 #include <string>
 #include <string_view>

@@ -33,7 +33,7 @@
 
 #include "platform/player_control.h"
 #include "platform/shared/unseen_hold.h"
-#include "platform/win32/com_ptr.h"
+#include "platform/win32/player/com_ptr.h"
 
 namespace deskloop {
 class IApplication;

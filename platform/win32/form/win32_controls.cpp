@@ -1,13 +1,13 @@
-#include "platform/win32/win32_controls.h"
+#include "platform/win32/form/win32_controls.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/win32/win32_application.h"
+#include "platform/win32/form/win32_application.h"
 #include "platform/win32/win32_handles.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_text.h"
 #include "platform/shared/text_buffer.h"
 
 namespace deskloop::win32 {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/desktop_settings.h"
-#include "platform/win32/wallpaper_names.h"
+#include "platform/win32/desktop/wallpaper_names.h"
 
 namespace deskloop::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/ole_site.h"
+#include "platform/win32/player/ole_site.h"
 
 namespace deskloop::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/layer_watch.h"
+#include "platform/win32/desktop/layer_watch.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/win32/player_events.h"
+#include "platform/win32/player/player_events.h"
 
 #include "platform/application.h"
 #include "platform/player_control.h"

@@ -1,9 +1,9 @@
-#include "platform/win32/win32_application.h"
+#include "platform/win32/form/win32_application.h"
 
 #include <objbase.h>
 
-#include "platform/win32/crash_restore.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/restore/crash_restore.h"
+#include "platform/win32/form/win32_text.h"
 
 namespace deskloop::win32 {
 

@@ -1,14 +1,14 @@
-#include "platform/win32/desktop_picture.h"
+#include "platform/win32/desktop/desktop_picture.h"
 
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
 #include "platform/form_library.h"
-#include "platform/win32/desktop_composition.h"
-#include "platform/win32/layer_watch.h"
-#include "platform/win32/wallpaper_layer.h"
+#include "platform/win32/desktop/desktop_composition.h"
+#include "platform/win32/desktop/layer_watch.h"
+#include "platform/win32/desktop/wallpaper_layer.h"
 #include "platform/win32/win32_handles.h"
-#include "platform/win32/win32_window_system.h"
+#include "platform/win32/desktop/win32_window_system.h"
 
 namespace deskloop::win32 {
 

@@ -1,6 +1,6 @@
-#include "platform/win32/wallpaper_layer.h"
+#include "platform/win32/desktop/wallpaper_layer.h"
 
-#include "platform/win32/desktop_composition.h"
+#include "platform/win32/desktop/desktop_composition.h"
 
 namespace deskloop::win32 {
 

@@ -1,7 +1,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/win32/restore_record.h"
+#include "platform/win32/restore/restore_record.h"
 
 namespace deskloop::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_open_dialog.h"
+#include "platform/win32/form/win32_open_dialog.h"
 
 #include <cderr.h>
 #include <commdlg.h>
@@ -9,8 +9,8 @@
 
 #include "platform/error.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/win32_application.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/form/win32_application.h"
+#include "platform/win32/form/win32_text.h"
 
 namespace deskloop::win32 {
 
