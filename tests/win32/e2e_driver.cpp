@@ -12,51 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/e2e_support.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 
 using namespace testing_win32;
+using namespace testing_win32::e2e;
 
 namespace {
 
-std::wstring exePath, folder;
 DWORD holdMs = 0;  // --hold-ms: time left for a screenshot before the close
 PROCESS_INFORMATION process{};
 HWND form = nullptr;
 char wallpaperBefore[MAX_PATH + 1] = {};
 DWORD colourBefore = 0;
 
-bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!pred()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
-struct Search {
-  DWORD pid;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK FindTop(HWND w, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == s->pid && IsWindowVisible(w) && ClassOf(w) == s->className) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND TopLevelOf(const wchar_t* className) {
-  Search s{process.dwProcessId, className, nullptr};
-  EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+HWND TopLevelOf(const wchar_t* className) { return e2e::TopLevelOf(process.dwProcessId, className); }
 
 // The open dialog: a visible #32770 of the program with a file-name box.
 HWND OpenDialog() {
@@ -97,11 +68,7 @@ HWND ChildWithCaption(const wchar_t* caption) {
   return nullptr;
 }
 
-HWND Combo() {
-  for (HWND w : Descendants(form))
-    if (lstrcmpiW(ClassOf(w).c_str(), L"ComboBox") == 0) return w;
-  return nullptr;
-}
+HWND Combo() { return ComboOf(form); }
 
 std::string Acp(const std::wstring& w) {
   char buf[4096] = {};
@@ -111,15 +78,7 @@ std::string Acp(const std::wstring& w) {
 
 std::vector<std::string> ListEntries() {
   std::vector<std::string> out;
-  HWND combo = Combo();
-  // Read as UTF-16: Wine hands the A form of CB_GETLBTEXT to another
-  // process wrongly.
-  const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t buf[4096] = {};
-    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
-    out.push_back(Acp(buf));
-  }
+  for (const auto& e : ListEntriesOf(form)) out.push_back(Acp(e));
   return out;
 }
 
@@ -236,15 +195,7 @@ TEST(ClosingEndsTheProgramAndLeavesTheDesktopAsItWas) {
 }
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: deskloop_e2e_driver <deskloop.exe> <folder>\n");
-    return 2;
-  }
-  exePath = argv[1];
-  folder = argv[2];
-  if (argc > 4 && std::wstring(argv[3]) == L"--hold-ms") holdMs = wcstoul(argv[4], nullptr, 10);
-  const int rc = harness::RunAll(nullptr);
-  if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-    TerminateProcess(process.hProcess, 3);
-  return rc;
+  return Main(argc, argv, "deskloop_e2e_driver", process, [](int n, wchar_t** more) {
+    if (n > 1 && std::wstring(more[0]) == L"--hold-ms") holdMs = wcstoul(more[1], nullptr, 10);
+  });
 }

@@ -12,26 +12,18 @@
 #include <vector>
 
 #include "platform/shared/hand_off_message.h"
+#include "tests/win32/e2e_support.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
 
 using namespace testing_win32;
+using namespace testing_win32::e2e;
 
 namespace {
 
-std::wstring exePath, folder;
 PROCESS_INFORMATION first{};
 HWND form = nullptr;
 char wallpaperBefore[MAX_PATH + 1] = {};
-
-bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!pred()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
 
 std::wstring InFolder(const wchar_t* name) {
   std::wstring dir = folder;
@@ -59,49 +51,9 @@ long ExitCode(PROCESS_INFORMATION& pi, DWORD timeoutMs) {
   return static_cast<long>(code);
 }
 
-HWND FindForm(DWORD pid) {
-  struct S { DWORD pid; HWND found; } s{pid, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<S*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == s->pid && IsWindowVisible(w) && ClassOf(w) == L"TForm1") {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+HWND Combo() { return ComboOf(form); }
 
-HWND Combo() {
-  HWND found = nullptr;
-  EnumChildWindows(
-      form,
-      [](HWND w, LPARAM p) -> BOOL {
-        if (lstrcmpiW(ClassOf(w).c_str(), L"ComboBox") != 0) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Read as UTF-16: Wine hands the A form of CB_GETLBTEXT to another process
-// wrongly.
-std::vector<std::wstring> Entries() {
-  std::vector<std::wstring> out;
-  HWND combo = Combo();
-  const LRESULT n = combo ? SendMessageW(combo, CB_GETCOUNT, 0, 0) : 0;
-  for (LRESULT i = 0; i < n; ++i) {
-    wchar_t buf[4096] = {};
-    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
-    out.emplace_back(buf);
-  }
-  return out;
-}
+std::vector<std::wstring> Entries() { return ListEntriesOf(form); }
 
 LRESULT SendCopyData(ULONG_PTR tag, const std::vector<std::uint8_t>& bytes) {
   HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -122,7 +74,7 @@ TEST(TwoFilesOnTheCommandLineAreBothListedAndTheFirstPlays) {
   first = Start({InFolder(L"動画.avi"), InFolder(L"clip1.avi")});
   REQUIRE(first.hProcess);
   StartBoxWatcher(first.dwProcessId, L"deskloop");
-  REQUIRE(WaitFor([] { return (form = FindForm(first.dwProcessId)) != nullptr; }, 30000));
+  REQUIRE(WaitFor([] { return (form = TopLevelOf(first.dwProcessId, L"TForm1")) != nullptr; }, 30000));
   CHECK(WaitFor([] { return Entries().size() == 2; }, 10000));
   CHECK_EQ(Entries(), (std::vector<std::wstring>{InFolder(L"動画.avi"), InFolder(L"clip1.avi")}));
   CHECK_EQ(SendMessageW(Combo(), CB_GETCURSEL, 0, 0), LRESULT{0});
@@ -176,15 +128,4 @@ TEST(ClosingEndsTheOneProgramAndLeavesTheWallpaperAsItWas) {
   for (const auto& b : TakeBoxes()) std::printf("  box: %s\n", Narrow(b.text).c_str());
 }
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 3) {
-    std::printf("usage: deskloop_e2e_names <deskloop.exe> <folder>\n");
-    return 2;
-  }
-  exePath = argv[1];
-  folder = argv[2];
-  const int rc = harness::RunAll(nullptr);
-  if (first.hProcess && WaitForSingleObject(first.hProcess, 0) == WAIT_TIMEOUT)
-    TerminateProcess(first.hProcess, 3);
-  return rc;
-}
+int wmain(int argc, wchar_t** argv) { return Main(argc, argv, "deskloop_e2e_names", first); }
