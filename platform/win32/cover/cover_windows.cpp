@@ -49,6 +49,23 @@ bool Cloaked(HWND w, const CoverProbe& probe) {
   return get && SUCCEEDED(get(w, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
+// Where the picture's pixels count. On the desktop (held by the shell's
+// windows) it is the wallpaper of the primary monitor's work area, the
+// rectangle the program placed it in: what overhangs into the taskbar's
+// strip lies under the taskbar, a tool window that never counts as cover,
+// and would leave the picture seen behind a maximised window. In a window,
+// its monitor.
+Rect ShownArea(HWND picture, HWND top) {
+  RECT area{};
+  if (DesktopShell(top) && SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) &&
+      area.right > area.left)
+    return Of(area);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(picture, MONITOR_DEFAULTTONEAREST), &monitor)) return {};
+  return Of(monitor.rcMonitor);
+}
+
 }  // namespace
 
 bool PictureUnseen(HWND picture, const CoverProbe& probe) {
@@ -57,12 +74,8 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
   if (!IsWindowVisible(top) || IsIconic(top)) return true;
   RECT pr{};
   if (!GetWindowRect(picture, &pr)) return false;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoW(MonitorFromWindow(picture, MONITOR_DEFAULTTONEAREST), &monitor))
-    return false;
-  const Rect target = Intersection(Of(pr), Of(monitor.rcMonitor));
-  if (IsEmpty(target)) return false;  // nothing of it is on a screen: left alone
+  const Rect target = Intersection(Of(pr), ShownArea(picture, top));
+  if (IsEmpty(target)) return false;  // nothing of it where it shows: left alone
   std::vector<Rect> covers;
   // From the top of the z-order down to the picture's own top-level window.
   for (HWND w = GetTopWindow(nullptr); w && w != top; w = GetWindow(w, GW_HWNDNEXT)) {

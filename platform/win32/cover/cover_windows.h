@@ -1,6 +1,8 @@
 // Whether any pixel of a window's picture can be seen on Windows: the part
-// of it on its monitor, against the visible, opaque top-level windows above
-// its own top-level window (cover_region.h does the arithmetic).
+// of it on its monitor (on the desktop, in the primary monitor's work area,
+// SPI_GETWORKAREA, where the program placed it), against the visible, opaque
+// top-level windows above its own top-level window (cover_region.h does the
+// arithmetic).
 //
 // Cover is a visible, not minimised, not cloaked top-level window (a window
 // cloaked on another virtual desktop covers nothing), not layered or
