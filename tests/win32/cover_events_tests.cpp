@@ -8,6 +8,7 @@
 #include <wmp.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ constexpr UINT kSessionChange = 0x02B1;
 
 // What Windows announces for what was just done to w.
 void Announce(DWORD event, HWND w) { NotifyWinEvent(event, w, OBJID_WINDOW, CHILDID_SELF); }
+// A change of the top-level z-order alone: the desktop window's children
+// reordered.
+void AnnounceReorder(HWND container = GetDesktopWindow()) {
+  NotifyWinEvent(EVENT_OBJECT_REORDER, container, OBJID_CLIENT, CHILDID_SELF);
+}
 
 HWND Popup(int l, int t, int r, int b, HWND parent = nullptr, DWORD style = WS_POPUP) {
   return CreateWindowExW(0, kClass, L"w", style, l, t, r - l, b - t, parent, nullptr,
@@ -150,6 +156,18 @@ const Step kSteps[] = {
        Announce(EVENT_SYSTEM_FOREGROUND, w.over);
      },
      true},
+    {"the program raised above it, not moved nor activated",
+     [](Watched& w) {
+       SetWindowPos(w.program, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       AnnounceReorder();
+     },
+     false},
+    {"the window raised over it again, not moved nor activated",
+     [](Watched& w) {
+       SetWindowPos(w.over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       AnnounceReorder();
+     },
+     true},
     {"the program brought to the front",
      [](Watched& w) {
        SetWindowPos(w.program, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -206,6 +224,14 @@ TEST(CoverEventsWorkABurstOutOncePerPass) {
   Announce(EVENT_OBJECT_LOCATIONCHANGE, w.picture);
   Pass(w.app);
   CHECK_EQ(w.cover.Recomputes() - before, 1);
+  // Nor a container reordering its own children.
+  AnnounceReorder(w.program);
+  Pass(w.app);
+  CHECK_EQ(w.cover.Recomputes() - before, 1);
+  // The top-level z-order changed: worked out again.
+  AnnounceReorder();
+  Pass(w.app);
+  CHECK_EQ(w.cover.Recomputes() - before, 2);
 }
 
 TEST(CoverWorkedOutByTheMessageLoopWithoutATimer) {
@@ -224,6 +250,66 @@ TEST(CoverWorkedOutByTheMessageLoopWithoutATimer) {
   });
   w.app.Run();
   KillTimer(nullptr, guard);
+  CHECK_EQ(w.told, std::vector<bool>{true});
+}
+
+namespace {
+
+// What a window of the program does when its posted message comes.
+std::function<void()>* posted = nullptr;
+
+LRESULT CALLBACK Posted(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP && posted) {
+    (*posted)();
+    return 0;
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+}  // namespace
+
+TEST(CoverWorkedOutWhileTheProgramDrivesProcessMessages) {
+  Watched w;
+  // Outside the loop, ProcessMessages only empties the queue: the form's
+  // first layout calls it while the window shows.
+  AnnounceReorder();
+  Pass(w.app);  // worked out: the mark is gone
+  const int before = w.cover.Recomputes();
+  AnnounceReorder();
+  for (int i = 0; i < 3; ++i) {
+    Sleep(10);
+    w.app.ProcessMessages();
+  }
+  CHECK_EQ(w.cover.Recomputes(), before);
+  w.app.Idle();
+
+  // Inside the loop, a handler that keeps the loop from coming round (a long
+  // run of the program's placements, each emptying the queue) still has the
+  // cover worked out whenever the queue is empty.
+  HWND target = Popup(0, 0, 10, 10);
+  SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Posted));
+  bool toldInside = false;
+  std::function<void()> handler = [&] {
+    w.over = Popup(0, 0, 1280, 1024);
+    ShowWindow(w.over, SW_SHOWNOACTIVATE);
+    Announce(EVENT_OBJECT_SHOW, w.over);
+    for (int i = 0; i < 100 && w.told.empty(); ++i) {
+      Sleep(10);
+      w.app.ProcessMessages();
+    }
+    toldInside = !w.told.empty();
+    w.app.MainWindowDestroyed();  // ends Run
+  };
+  posted = &handler;
+  PostMessageW(target, WM_APP, 0, 0);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+  });
+  w.app.Run();
+  KillTimer(nullptr, guard);
+  posted = nullptr;
+  DestroyWindow(target);
+  CHECK(toldInside);
   CHECK_EQ(w.told, std::vector<bool>{true});
 }
 
@@ -367,3 +453,4 @@ TEST(CoverHoldsPauseNeverReachesTheProgram) {
   sink->Release();
   CHECK_EQ(events.play, (std::vector<std::int32_t>{3, 8, 2}));
 }
+

@@ -2,7 +2,8 @@
 // by events, and tells when that changes.
 //
 // Events: SetWinEventHook (out of context) for EVENT_SYSTEM_FOREGROUND,
-// EVENT_OBJECT_LOCATIONCHANGE of top-level windows, EVENT_OBJECT_SHOW and
+// EVENT_OBJECT_LOCATIONCHANGE of top-level windows, EVENT_OBJECT_REORDER of
+// the desktop window (the top-level z-order changed with no move), EVENT_OBJECT_SHOW and
 // HIDE, EVENT_SYSTEM_MINIMIZESTART and END, EVENT_OBJECT_CLOAKED and
 // UNCLOAKED; WTSRegisterSessionNotification (wtsapi32, loaded by its full
 // path) for lock and unlock; RegisterPowerSettingNotification(
