@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <wmp.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "platform/win32/player/wmp_player.h"
 #include "tests/win32/cover_test_windows.h"
 #include "tests/win32/harness.h"
+#include "tests/win32/support.h"
 
 using namespace deskloop;
 using win32::ComPtr;
@@ -454,3 +457,75 @@ TEST(CoverHoldsPauseNeverReachesTheProgram) {
   CHECK_EQ(events.play, (std::vector<std::int32_t>{3, 8, 2}));
 }
 
+TEST(CoverHoldsAClipWithNoSoundTrackAtAnyVolume) {
+  Hosted h;
+  REQUIRE(h.Silence(false));
+  const struct {
+    const char* name;
+    std::optional<std::u16string> hasAudio;
+    bool held;
+  } rows[] = {
+      {"no sound track", u"false", true},
+      {"no sound track, the Boolean in capitals", u"False", true},
+      {"a sound track", u"true", false},
+      {"no answer, as Wine's control gives", std::nullopt, false},
+      {"an empty answer", u"", false},
+      {"a text that says neither", u"0", false},
+  };
+  std::u16string asked;
+  for (const auto& r : rows) {
+    h.Wmp().ReplaceMediaAnswersForTesting([&](const char16_t* name) {
+      asked = name;
+      return r.hasAudio;
+    });
+    h.player->Play();
+    const auto playing = h.State();
+    h.Wmp().SetUnseen(true);
+    if (h.Wmp().HeldUnseen() != r.held)
+      harness::Fail(__FILE__, __LINE__, std::string(r.name) + (r.held ? ": not held" : ": held"));
+    CHECK(h.State() == playing);
+    h.Wmp().SetUnseen(false);
+    CHECK(!h.Wmp().HeldUnseen());
+  }
+  CHECK(asked == u"HasAudio");
+  h.Wmp().ReplaceMediaAnswersForTesting(nullptr);
+}
+
+TEST(CoverHoldsTheNextItemOnceItIsOpenWhenItHasNoSound) {
+  const wchar_t* clip = _wgetenv(L"DESKLOOP_TEST_CLIP");
+  REQUIRE(clip);
+  const std::wstring path(clip);
+  const std::u16string url(path.begin(), path.end());
+  Hosted h;
+  REQUIRE(h.Silence(false));
+  bool silent = false;
+  h.Wmp().ReplaceMediaAnswersForTesting([&](const char16_t*) {
+    return std::optional<std::u16string>(silent ? u"false" : u"true");
+  });
+  // Unseen while an item with sound plays: it goes on.
+  h.player->Play();
+  h.Wmp().SetUnseen(true);
+  CHECK(!h.Wmp().HeldUnseen());
+  // The next item has none: held once it is open, still unseen (Wine's
+  // control may tell the open within put_URL or Play).
+  silent = true;
+  CHECK_EQ(h.player->PutURL(url.c_str()), HResult{S_OK});
+  h.player->Play();
+  CHECK(testing_win32::PumpUntil([&] { return h.Wmp().HeldUnseen(); }, 15000));
+  h.Wmp().SetUnseen(false);
+  CHECK(!h.Wmp().HeldUnseen());
+  h.Wmp().ReplaceMediaAnswersForTesting(nullptr);
+  // What Wine's own control answers for the clip (which has no sound).
+  ComPtr<IOleObject> o(ComPtr<IOleObject>::Adopt(h.Wmp().Object()));
+  o.Get()->AddRef();
+  ComPtr<IWMPMedia> media;
+  if (auto core = o.As<IWMPCore>(__uuidof(IWMPCore));
+      core && SUCCEEDED(core->get_currentMedia(media.Put())) && media) {
+    BSTR name = SysAllocString(L"HasAudio"), value = nullptr;
+    const HRESULT hr = media->getItemInfo(name, &value);
+    std::printf("  Wine's HasAudio: %08lx \"%ls\"\n", static_cast<unsigned long>(hr),
+                value ? value : L"");
+    SysFreeString(name);
+    SysFreeString(value);
+  }
+}
