@@ -37,6 +37,16 @@ HWND ShellWindow() {
                          GetModuleHandleW(nullptr), nullptr);
 }
 
+// A borderless window at exactly that rectangle, above everything.
+HWND Above(int l, int t, int r, int b, DWORD ex = 0) {
+  HWND w = CreateWindowExW(ex, kClass, L"over", WS_POPUP, l, t, r - l, b - t, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Pump();
+  return w;
+}
+
 // The program's window with its picture as a child at (100, 100) - (500, 400)
 // on the screen, and windows put over it.
 struct Desk {
@@ -56,15 +66,9 @@ struct Desk {
     DestroyWindow(program);
     Pump();
   }
-  // A borderless window at exactly that rectangle, above everything.
   HWND Over(int l, int t, int r, int b, DWORD ex = 0) {
-    HWND w = CreateWindowExW(ex, kClass, L"over", WS_POPUP, l, t, r - l, b - t, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(w, SW_SHOWNOACTIVATE);
-    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    others.push_back(w);
-    Pump();
-    return w;
+    others.push_back(Above(l, t, r, b, ex));
+    return others.back();
   }
   HWND Maximised() {
     // Wine without a window manager marks a window maximised but leaves its
@@ -211,14 +215,7 @@ struct Placed {
     DestroyWindow(holder);
     Pump();
   }
-  void Over(int l, int t, int r, int b, DWORD ex = 0) {
-    HWND w = CreateWindowExW(ex, kClass, L"over", WS_POPUP, l, t, r - l, b - t, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    ShowWindow(w, SW_SHOWNOACTIVATE);
-    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    others.push_back(w);
-    Pump();
-  }
+  void Over(int l, int t, int r, int b, DWORD ex = 0) { others.push_back(Above(l, t, r, b, ex)); }
 };
 
 struct AreaCase {

@@ -50,11 +50,10 @@ bool Cloaked(HWND w, const CoverProbe& probe) {
 }
 
 // Where the picture's pixels count. On the desktop (held by the shell's
-// windows) it is the wallpaper of the primary monitor's work area, the
-// rectangle the program placed it in: what overhangs into the taskbar's
-// strip lies under the taskbar, a tool window that never counts as cover,
-// and would leave the picture seen behind a maximised window. In a window,
-// its monitor.
+// windows), the primary monitor's work area, which the program placed it
+// in: what overhangs into the taskbar's strip lies under the taskbar, a
+// tool window that never counts as cover, and would leave the picture seen
+// behind a maximised window. In a window, its monitor.
 Rect ShownArea(HWND picture, HWND top) {
   RECT area{};
   if (DesktopShell(top) && SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) &&
