@@ -67,7 +67,7 @@ void Pass(win32::Win32Application& app) {
 struct Watched {
   win32::Win32Application app;
   std::set<HWND> cloaked;
-  win32::CoverEvents cover{app, {[this](HWND w) { return cloaked.count(w) > 0; }}};
+  win32::CoverEvents cover{app, {[this](HWND w) { return cloaked.count(w) > 0; }, {}}};
   HWND program = nullptr, picture = nullptr, over = nullptr;
   std::vector<bool> told;
   Watched() {

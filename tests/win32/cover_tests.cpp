@@ -260,3 +260,56 @@ TEST(CoverOnTheDesktopIsTheWorkAreasAlone) {
       harness::Fail(__FILE__, __LINE__, std::string(c.name) + (unseen ? ": unseen" : ": seen"));
   }
 }
+
+namespace {
+
+// Two monitors of unequal height side by side, the program's picture at
+// (100, 100) - (500, 400) across both: (100, 100) - (300, 400) on the left
+// one, (300, 100) - (500, 250) on the right one, and (300, 250) - (500, 400)
+// on neither.
+const std::vector<Rect> kTwoMonitors{{0, 0, 300, 1024}, {300, 0, 1280, 250}};
+const std::vector<Rect> kOneMonitor{{0, 0, 1280, 1024}};
+
+const struct {
+  const char* name;
+  const std::vector<Rect>* monitors;
+  void (*arrange)(Desk&);
+  bool unseen;
+} kMonitorCases[] = {
+    {"the left monitor covered, the right one free", &kTwoMonitors,
+     [](Desk& d) { d.Over(0, 0, 300, 1024); }, false},
+    {"both monitors covered, not what lies between them", &kTwoMonitors,
+     [](Desk& d) {
+       d.Over(0, 0, 300, 1024);
+       d.Over(300, 0, 1280, 250);
+     },
+     true},
+    {"the same windows on one monitor", &kOneMonitor,
+     [](Desk& d) {
+       d.Over(0, 0, 300, 1024);
+       d.Over(300, 0, 1280, 250);
+     },
+     false},
+    {"the right monitor's part under a tool window alone", &kTwoMonitors,
+     [](Desk& d) {
+       d.Over(0, 0, 300, 1024);
+       d.Over(300, 100, 500, 250, WS_EX_TOOLWINDOW);
+     },
+     true},
+    {"a tool window over the left monitor's part, the right one free", &kTwoMonitors,
+     [](Desk& d) { d.Over(0, 0, 300, 1024, WS_EX_TOOLWINDOW); }, false},
+};
+
+}  // namespace
+
+TEST(CoverInAWindowCountsEachMonitorItLiesOn) {
+  for (const auto& c : kMonitorCases) {
+    Desk desk;
+    c.arrange(desk);
+    win32::CoverProbe probe;
+    probe.monitors = [&] { return *c.monitors; };
+    const bool unseen = win32::PictureUnseen(desk.picture, probe);
+    if (unseen != c.unseen)
+      harness::Fail(__FILE__, __LINE__, std::string(c.name) + (unseen ? ": unseen" : ": seen"));
+  }
+}
