@@ -7,7 +7,10 @@
 #include <windows.h>
 #include <wmp.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "platform/win32/player/wmp_player.h"
 #include "tests/win32/cover_test_windows.h"
 #include "tests/win32/harness.h"
+#include "tests/win32/support.h"
 
 using namespace deskloop;
 using win32::ComPtr;
@@ -35,6 +39,11 @@ constexpr UINT kSessionChange = 0x02B1;
 
 // What Windows announces for what was just done to w.
 void Announce(DWORD event, HWND w) { NotifyWinEvent(event, w, OBJID_WINDOW, CHILDID_SELF); }
+// A change of the top-level z-order alone: the desktop window's children
+// reordered.
+void AnnounceReorder(HWND container = GetDesktopWindow()) {
+  NotifyWinEvent(EVENT_OBJECT_REORDER, container, OBJID_CLIENT, CHILDID_SELF);
+}
 
 HWND Popup(int l, int t, int r, int b, HWND parent = nullptr, DWORD style = WS_POPUP) {
   return CreateWindowExW(0, kClass, L"w", style, l, t, r - l, b - t, parent, nullptr,
@@ -58,7 +67,7 @@ void Pass(win32::Win32Application& app) {
 struct Watched {
   win32::Win32Application app;
   std::set<HWND> cloaked;
-  win32::CoverEvents cover{app, {[this](HWND w) { return cloaked.count(w) > 0; }}};
+  win32::CoverEvents cover{app, {[this](HWND w) { return cloaked.count(w) > 0; }, {}}};
   HWND program = nullptr, picture = nullptr, over = nullptr;
   std::vector<bool> told;
   Watched() {
@@ -150,6 +159,18 @@ const Step kSteps[] = {
        Announce(EVENT_SYSTEM_FOREGROUND, w.over);
      },
      true},
+    {"the program raised above it, not moved nor activated",
+     [](Watched& w) {
+       SetWindowPos(w.program, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       AnnounceReorder();
+     },
+     false},
+    {"the window raised over it again, not moved nor activated",
+     [](Watched& w) {
+       SetWindowPos(w.over, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+       AnnounceReorder();
+     },
+     true},
     {"the program brought to the front",
      [](Watched& w) {
        SetWindowPos(w.program, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -206,6 +227,14 @@ TEST(CoverEventsWorkABurstOutOncePerPass) {
   Announce(EVENT_OBJECT_LOCATIONCHANGE, w.picture);
   Pass(w.app);
   CHECK_EQ(w.cover.Recomputes() - before, 1);
+  // Nor a container reordering its own children.
+  AnnounceReorder(w.program);
+  Pass(w.app);
+  CHECK_EQ(w.cover.Recomputes() - before, 1);
+  // The top-level z-order changed: worked out again.
+  AnnounceReorder();
+  Pass(w.app);
+  CHECK_EQ(w.cover.Recomputes() - before, 2);
 }
 
 TEST(CoverWorkedOutByTheMessageLoopWithoutATimer) {
@@ -224,6 +253,66 @@ TEST(CoverWorkedOutByTheMessageLoopWithoutATimer) {
   });
   w.app.Run();
   KillTimer(nullptr, guard);
+  CHECK_EQ(w.told, std::vector<bool>{true});
+}
+
+namespace {
+
+// What a window of the program does when its posted message comes.
+std::function<void()>* posted = nullptr;
+
+LRESULT CALLBACK Posted(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP && posted) {
+    (*posted)();
+    return 0;
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+}  // namespace
+
+TEST(CoverWorkedOutWhileTheProgramDrivesProcessMessages) {
+  Watched w;
+  // Outside the loop, ProcessMessages only empties the queue: the form's
+  // first layout calls it while the window shows.
+  AnnounceReorder();
+  Pass(w.app);  // worked out: the mark is gone
+  const int before = w.cover.Recomputes();
+  AnnounceReorder();
+  for (int i = 0; i < 3; ++i) {
+    Sleep(10);
+    w.app.ProcessMessages();
+  }
+  CHECK_EQ(w.cover.Recomputes(), before);
+  w.app.Idle();
+
+  // Inside the loop, a handler that keeps the loop from coming round (a long
+  // run of the program's placements, each emptying the queue) still has the
+  // cover worked out whenever the queue is empty.
+  HWND target = Popup(0, 0, 10, 10);
+  SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Posted));
+  bool toldInside = false;
+  std::function<void()> handler = [&] {
+    w.over = Popup(0, 0, 1280, 1024);
+    ShowWindow(w.over, SW_SHOWNOACTIVATE);
+    Announce(EVENT_OBJECT_SHOW, w.over);
+    for (int i = 0; i < 100 && w.told.empty(); ++i) {
+      Sleep(10);
+      w.app.ProcessMessages();
+    }
+    toldInside = !w.told.empty();
+    w.app.MainWindowDestroyed();  // ends Run
+  };
+  posted = &handler;
+  PostMessageW(target, WM_APP, 0, 0);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+  });
+  w.app.Run();
+  KillTimer(nullptr, guard);
+  posted = nullptr;
+  DestroyWindow(target);
+  CHECK(toldInside);
   CHECK_EQ(w.told, std::vector<bool>{true});
 }
 
@@ -366,4 +455,77 @@ TEST(CoverHoldsPauseNeverReachesTheProgram) {
   send(2);  // a pause after the release is the control's own
   sink->Release();
   CHECK_EQ(events.play, (std::vector<std::int32_t>{3, 8, 2}));
+}
+
+TEST(CoverHoldsAClipWithNoSoundTrackAtAnyVolume) {
+  Hosted h;
+  REQUIRE(h.Silence(false));
+  const struct {
+    const char* name;
+    std::optional<std::u16string> hasAudio;
+    bool held;
+  } rows[] = {
+      {"no sound track", u"false", true},
+      {"no sound track, the Boolean in capitals", u"False", true},
+      {"a sound track", u"true", false},
+      {"no answer, as Wine's control gives", std::nullopt, false},
+      {"an empty answer", u"", false},
+      {"a text that says neither", u"0", false},
+  };
+  std::u16string asked;
+  for (const auto& r : rows) {
+    h.Wmp().ReplaceMediaAnswersForTesting([&](const char16_t* name) {
+      asked = name;
+      return r.hasAudio;
+    });
+    h.player->Play();
+    const auto playing = h.State();
+    h.Wmp().SetUnseen(true);
+    if (h.Wmp().HeldUnseen() != r.held)
+      harness::Fail(__FILE__, __LINE__, std::string(r.name) + (r.held ? ": not held" : ": held"));
+    CHECK(h.State() == playing);
+    h.Wmp().SetUnseen(false);
+    CHECK(!h.Wmp().HeldUnseen());
+  }
+  CHECK(asked == u"HasAudio");
+  h.Wmp().ReplaceMediaAnswersForTesting(nullptr);
+}
+
+TEST(CoverHoldsTheNextItemOnceItIsOpenWhenItHasNoSound) {
+  const wchar_t* clip = _wgetenv(L"DESKLOOP_TEST_CLIP");
+  REQUIRE(clip);
+  const std::wstring path(clip);
+  const std::u16string url(path.begin(), path.end());
+  Hosted h;
+  REQUIRE(h.Silence(false));
+  bool silent = false;
+  h.Wmp().ReplaceMediaAnswersForTesting([&](const char16_t*) {
+    return std::optional<std::u16string>(silent ? u"false" : u"true");
+  });
+  // Unseen while an item with sound plays: it goes on.
+  h.player->Play();
+  h.Wmp().SetUnseen(true);
+  CHECK(!h.Wmp().HeldUnseen());
+  // The next item has none: held once it is open, still unseen (Wine's
+  // control may tell the open within put_URL or Play).
+  silent = true;
+  CHECK_EQ(h.player->PutURL(url.c_str()), HResult{S_OK});
+  h.player->Play();
+  CHECK(testing_win32::PumpUntil([&] { return h.Wmp().HeldUnseen(); }, 15000));
+  h.Wmp().SetUnseen(false);
+  CHECK(!h.Wmp().HeldUnseen());
+  h.Wmp().ReplaceMediaAnswersForTesting(nullptr);
+  // What Wine's own control answers for the clip (which has no sound).
+  ComPtr<IOleObject> o(ComPtr<IOleObject>::Adopt(h.Wmp().Object()));
+  o.Get()->AddRef();
+  ComPtr<IWMPMedia> media;
+  if (auto core = o.As<IWMPCore>(__uuidof(IWMPCore));
+      core && SUCCEEDED(core->get_currentMedia(media.Put())) && media) {
+    BSTR name = SysAllocString(L"HasAudio"), value = nullptr;
+    const HRESULT hr = media->getItemInfo(name, &value);
+    std::printf("  Wine's HasAudio: %08lx \"%ls\"\n", static_cast<unsigned long>(hr),
+                value ? value : L"");
+    SysFreeString(name);
+    SysFreeString(value);
+  }
 }

@@ -71,7 +71,7 @@ void CoverEvents::Start() {
   const std::pair<DWORD, DWORD> ranges[] = {
       {EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND},
       {EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND},
-      {EVENT_OBJECT_SHOW, EVENT_OBJECT_HIDE},
+      {EVENT_OBJECT_SHOW, EVENT_OBJECT_REORDER},  // show, hide, reorder
       {EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE},
       {kEventCloaked, kEventUncloaked},
   };
@@ -125,7 +125,15 @@ void CoverEvents::MarkDirty() {
 
 void CALLBACK CoverEvents::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND w, LONG object,
                                       LONG child, DWORD, DWORD) {
-  if (!w || object != OBJID_WINDOW || child != CHILDID_SELF) return;
+  if (!w || child != CHILDID_SELF) return;
+  if (event == EVENT_OBJECT_REORDER) {
+    // Raised for the container whose children changed order: the desktop
+    // window for the top-level z-order, which alone decides the cover; a
+    // list or a toolbar reordering its items changes nothing of it.
+    if (w != GetDesktopWindow()) return;
+  } else if (object != OBJID_WINDOW) {
+    return;
+  }
   // A control moving inside its window changes no cover; only a top-level
   // window's own move does.
   if (event == EVENT_OBJECT_LOCATIONCHANGE && GetAncestor(w, GA_ROOT) != w) return;

@@ -3,15 +3,18 @@
 //
 // Events: SetWinEventHook (out of context) for EVENT_SYSTEM_FOREGROUND,
 // EVENT_OBJECT_LOCATIONCHANGE of top-level windows, EVENT_OBJECT_SHOW and
-// HIDE, EVENT_SYSTEM_MINIMIZESTART and END, EVENT_OBJECT_CLOAKED and
-// UNCLOAKED; WTSRegisterSessionNotification (wtsapi32, loaded by its full
-// path) for lock and unlock; RegisterPowerSettingNotification(
-// GUID_CONSOLE_DISPLAY_STATE) for the display off. Both notifications come
-// to a hidden window of this object's own. The hooks, the window and
-// wtsapi32 are set up at the loop's first idle pass after Watch, not
-// before the program's window shows. An event only marks the table stale: it is worked out again
-// (cover_windows.h) once per pass of the message loop, when the queue is
-// empty, so a window dragged across the screen costs one look per pass.
+// HIDE, EVENT_OBJECT_REORDER of the desktop window (the top-level z-order
+// changed with nothing moved), EVENT_SYSTEM_MINIMIZESTART and END,
+// EVENT_OBJECT_CLOAKED and UNCLOAKED; WTSRegisterSessionNotification
+// (wtsapi32, loaded by its full path) for lock and unlock;
+// RegisterPowerSettingNotification(GUID_CONSOLE_DISPLAY_STATE) for the
+// display off. Both notifications come to a hidden window of this object's
+// own. The hooks, the window and wtsapi32 are set up at the loop's first
+// idle pass after Watch, not before the program's window shows. An event
+// only marks the table stale: it is worked out again (cover_windows.h) in
+// the application's idle pass, once per pass of the message loop or of
+// ProcessMessages, when the queue is empty, so a window dragged across the
+// screen costs one look per pass.
 // Unseen: the table says so, or the session is locked, or the display off.
 //
 // Implements: one watched picture per object. Lacks: nothing for the

@@ -49,6 +49,30 @@ bool Cloaked(HWND w, const CoverProbe& probe) {
   return get && SUCCEEDED(get(w, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT r, LPARAM all) {
+  reinterpret_cast<std::vector<Rect>*>(all)->push_back(Of(*r));
+  return TRUE;
+}
+
+// Where the picture's pixels count. On the desktop (held by the shell's
+// windows), the primary monitor's work area, which the program placed it
+// in: what overhangs into the taskbar's strip lies under the taskbar, a
+// tool window that never counts as cover, and would leave the picture seen
+// behind a maximised window. In a window, each monitor it lies on: a window
+// across two monitors shows on the second what is covered on the first,
+// and what falls between monitors of unequal size shows on none.
+std::vector<Rect> ShownAreas(const Rect& picture, HWND top, const CoverProbe& probe) {
+  RECT area{};
+  if (DesktopShell(top) && SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) &&
+      area.right > area.left)
+    return {Of(area)};
+  if (probe.monitors) return probe.monitors();
+  std::vector<Rect> monitors;
+  RECT clip{picture.left, picture.top, picture.right, picture.bottom};
+  EnumDisplayMonitors(nullptr, &clip, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
 }  // namespace
 
 bool PictureUnseen(HWND picture, const CoverProbe& probe) {
@@ -57,13 +81,11 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
   if (!IsWindowVisible(top) || IsIconic(top)) return true;
   RECT pr{};
   if (!GetWindowRect(picture, &pr)) return false;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoW(MonitorFromWindow(picture, MONITOR_DEFAULTTONEAREST), &monitor))
-    return false;
-  const Rect target = Intersection(Of(pr), Of(monitor.rcMonitor));
-  if (IsEmpty(target)) return false;  // nothing of it is on a screen: left alone
-  std::vector<Rect> covers;
+  std::vector<Rect> targets;
+  for (const Rect& area : ShownAreas(Of(pr), top, probe))
+    if (const Rect t = Intersection(Of(pr), area); !IsEmpty(t)) targets.push_back(t);
+  if (targets.empty()) return false;  // nothing of it where it shows: left alone
+  std::vector<Rect> covers, alone;
   // From the top of the z-order down to the picture's own top-level window.
   for (HWND w = GetTopWindow(nullptr); w && w != top; w = GetWindow(w, GW_HWNDNEXT)) {
     if (!IsWindowVisible(w) || IsIconic(w) || DesktopShell(w) || Cloaked(w, probe)) continue;
@@ -71,14 +93,14 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
     if (ex & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
     RECT region{};
     if (GetWindowRgnBox(w, &region) != ERROR) continue;  // shaped
-    const Rect r = Bounds(w);
-    if (ex & WS_EX_TOOLWINDOW) {
-      if (Contains(r, target)) return true;
-      continue;
-    }
-    covers.push_back(r);
+    (ex & WS_EX_TOOLWINDOW ? alone : covers).push_back(Bounds(w));
   }
-  return !AnyPixelUncovered(target, covers);
+  for (const Rect& t : targets) {
+    bool hidden = false;
+    for (const Rect& r : alone) hidden = hidden || Contains(r, t);
+    if (!hidden && AnyPixelUncovered(t, covers)) return false;
+  }
+  return true;
 }
 
 }  // namespace deskloop::win32

@@ -47,12 +47,17 @@ void Win32Application::RemoveIdle(const void* owner) {
 }
 
 void Win32Application::Idle() {
+  // A step that dispatches messages itself does not start the pass again.
+  if (idling_) return;
+  idling_ = true;
   // A step may take itself away.
   const auto steps = idle_;
   for (const auto& [owner, step] : steps) CatchAndShow(*this, step);
+  idling_ = false;
 }
 
 void Win32Application::Run() {
+  running_ = true;
   while (!terminated_) {
     MSG message;
     if (!idle_.empty() && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) Idle();
@@ -63,6 +68,7 @@ void Win32Application::Run() {
     }
     Dispatch(message);
   }
+  running_ = false;
   // A quit that came before the window went: the window is destroyed now,
   // so its destroy handler runs while the program's form still exists.
   if (main_ && IsWindow(main_)) DestroyWindow(main_);
@@ -77,6 +83,11 @@ void Win32Application::ProcessMessages() {
     }
     Dispatch(message);
   }
+  // The queue is empty: the loop's idle pass, so that a long stretch the
+  // program drives from here keeps the platform's answers current. Not
+  // before the loop runs: the form's first layout, while it shows, calls
+  // this too, and the idle steps wait until the window is up.
+  if (running_ && !idle_.empty()) Idle();
 }
 
 void Win32Application::ShowError(const std::string& title, const std::string& message) {

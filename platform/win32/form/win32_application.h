@@ -8,7 +8,8 @@
 // filter that puts the desktop back when the process crashes
 // (crash_restore).
 // Idle steps for the platform's own use (cover_events): run once per pass
-// of the loop, when its queue is empty, before it waits.
+// of the loop, when its queue is empty, before it waits, and, once the
+// loop runs, when ProcessMessages has emptied it.
 // Lacks: the framework's hint windows, its idle processing and
 // accelerators, which the program does not use.
 #pragma once
@@ -52,6 +53,8 @@ class Win32Application final : public IApplication {
 
   bool comInitialized_ = false;
   bool terminated_ = false;
+  bool idling_ = false;
+  bool running_ = false;
   HWND main_ = nullptr;
   std::vector<std::pair<const void*, std::function<void()>>> idle_;
 };

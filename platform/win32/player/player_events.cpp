@@ -14,6 +14,7 @@ namespace {
 constexpr DISPID kOpenStateChange = 5001;
 constexpr DISPID kPlayStateChange = 5101;
 constexpr DISPID kMediaError = 5821;
+constexpr std::int32_t kMediaOpen = 13;
 }  // namespace
 
 std::optional<std::int32_t> StateArgument(const DISPPARAMS* params) {
@@ -78,8 +79,11 @@ STDMETHODIMP PlayerEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* 
   IPlayerEvents& events = *events_;
   switch (id) {
     case kOpenStateChange:
-      if (const auto s = StateArgument(params))
+      if (const auto s = StateArgument(params)) {
         CatchAndShow(*app_, [&] { events.OnOpenStateChange(*s); });
+        // The handler may have detached this.
+        if (*s == kMediaOpen && opened_ && app_) CatchAndShow(*app_, opened_);
+      }
       break;
     case kPlayStateChange:
       if (const auto s = StateArgument(params); s && !(hold_ && hold_->Swallows(*s)))

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace deskloop {
@@ -27,10 +28,14 @@ class PlayerEventSink final : public IDispatch {
   PlayerEventSink(IApplication& app, IPlayerEvents& events) : app_(&app), events_(&events) {}
   // The play states the hold of an unseen picture causes go nowhere.
   void SetHold(const UnseenHold* hold) { hold_ = hold; }
+  // Told after the program's handler each time an item is open (13), when
+  // what the item holds can be asked.
+  void SetOpened(std::function<void()> opened) { opened_ = std::move(opened); }
   // Events that arrive after this go nowhere.
   void Detach() {
     app_ = nullptr;
     events_ = nullptr;
+    opened_ = nullptr;
   }
 
   // IUnknown
@@ -50,6 +55,7 @@ class PlayerEventSink final : public IDispatch {
   IApplication* app_;
   IPlayerEvents* events_;
   const UnseenHold* hold_ = nullptr;
+  std::function<void()> opened_;
 };
 
 // The first argument of an event as a 32-bit integer, if it is one.

@@ -71,6 +71,7 @@ WmpPlayer::WmpPlayer(IApplication& app, HWND parent, const RECT& position,
   Create();
   events_ = new PlayerEventSink(app_, sink);
   events_->SetHold(&hold_);
+  events_->SetOpened([this] { HoldIfUnheard(); });
 }
 
 void WmpPlayer::Create() {
@@ -211,11 +212,16 @@ Hwnd WmpPlayer::Handle() {
 HResult WmpPlayer::PutURL(const char16_t* url) {
   if (!core_) return created_;
   Bstr b(url);
+  // Reset before: the control may tell the new item open, and the hold
+  // take it, before put_URL returns. A refused item leaves the old one's.
+  const UnseenHold before = hold_;
+  hold_.Reset(true);
   const HRESULT hr = core_->put_URL(b.Get());
   if (SUCCEEDED(hr)) {
     url_ = url ? std::optional<std::u16string>(url) : std::nullopt;
     playing_ = false;
-    hold_.Reset(true);
+  } else {
+    hold_ = before;
   }
   return hr;
 }

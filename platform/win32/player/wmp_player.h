@@ -13,10 +13,12 @@
 // and events, the item last put opened again and, if it was playing,
 // played.
 // wmp_unseen.cpp: while no pixel of the picture can be seen (cover_events.h)
-// a clip nobody can hear either (the control muted or at volume 0) is
-// paused here; the control can neither tell whether a clip has a sound
-// track nor stop only its video, so one that may be heard goes on playing.
-// The program reads the play state it set, hears nothing of the hold's own
+// a clip nobody can hear is paused here: one whose file says it has no
+// sound track (the "HasAudio" attribute, read with IWMPMedia::getItemInfo
+// once the item is open, answers "false"), or any clip while the control
+// is muted or at volume 0. The control cannot stop only a clip's video, so
+// one that has sound, or whose file does not say, goes on playing. The
+// program reads the play state it set, hears nothing of the hold's own
 // pause, and its own pause is never undone.
 // Lacks: nothing of the interface. Handle() throws Error when the control
 // is missing or cannot be activated in place.
@@ -26,6 +28,7 @@
 #include <wmp.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +81,12 @@ class WmpPlayer final : public IPlayerControl {
   void SetUnseen(bool unseen);
   bool HeldUnseen() const { return hold_.Held(); }
   CoverEvents* Cover() const { return cover_.get(); }
+  // For tests: answers the open item's attributes in place of the control
+  // (Wine's answers every one with an empty text).
+  void ReplaceMediaAnswersForTesting(
+      std::function<std::optional<std::u16string>(const char16_t*)> ask) {
+    askMedia_ = std::move(ask);
+  }
 
  private:
   void Activate();
@@ -86,7 +95,9 @@ class WmpPlayer final : public IPlayerControl {
   void Deactivate();
   void Remake();
   HRESULT Controls(ComPtr<IWMPControls>& controls);
-  bool Inaudible();
+  bool Unheard();
+  void HoldIfUnheard();
+  std::optional<std::u16string> AskMedia(const char16_t* attribute);
   void FollowCover();
 
   IApplication& app_;
@@ -111,6 +122,7 @@ class WmpPlayer final : public IPlayerControl {
   bool unseen_ = false;
   std::unique_ptr<CoverEvents> cover_;
   HWND watched_ = nullptr;
+  std::function<std::optional<std::u16string>(const char16_t*)> askMedia_;
 };
 
 }  // namespace deskloop::win32
