@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/linux/wayland/layer_shell.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace deskloop::linux_platform {
 
@@ -38,14 +39,23 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 void GlobalRemove(void* data, wl_registry*, std::uint32_t name) { Of(data)->RemoveGlobal(name); }
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
-// wl_output: only the name and the scale matter here; "done" ends a batch.
+// wl_output: its name, scale and place; "done" ends a batch.
 struct OutputListenerData {
   Self* self;
   Self::OutputInfo* info;
 };
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
-void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+Self::OutputInfo& Info(void* data) { return *static_cast<OutputListenerData*>(data)->info; }
+void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char*, const char*, int32_t transform) {
+  Info(data).x = x;
+  Info(data).y = y;
+  Info(data).transform = transform;
+}
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  Info(data).modeWidth = width;
+  Info(data).modeHeight = height;
+}
 void OutputDone(void* data, wl_output*) {
   auto* d = static_cast<OutputListenerData*>(data);
   d->self->OutputChanged(*d->info);
@@ -59,6 +69,23 @@ void OutputName(void* data, wl_output*, const char* name) {
 void OutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode,  OutputDone,
                                             OutputScale,    OutputName, OutputDescription};
+
+void XdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  Rect& r = Info(data).logical;
+  r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+  Info(data).logicalTold = true;
+}
+void XdgSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  Rect& r = Info(data).logical;
+  r = {r.left, r.top, r.left + width, r.top + height};
+  Info(data).logicalTold = true;
+}
+// Before version 3 the batch ends here, from then on with wl_output's done.
+void XdgDone(void* data, zxdg_output_v1*) { OutputDone(data, nullptr); }
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {XdgPosition, XdgSize, XdgDone, XdgName,
+                                                    XdgDescription};
 
 void SurfaceEnter(void* data, wl_surface*, wl_output* output) { Of(data)->Entered(output); }
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
@@ -101,7 +128,15 @@ bool RenderInto(mpv_render_context* renderer, std::uint8_t* pixels, std::size_t 
 
 }  // namespace
 
-std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const std::string& primaryOutput) {
+Rect LayerWallpaper::OutputInfo::Place() const {
+  if (logicalTold) return logical;
+  const bool sideways = transform % 2 == 1;  // 90 and 270, flipped or not
+  const int w = (sideways ? modeHeight : modeWidth) / scale;
+  const int h = (sideways ? modeWidth : modeHeight) / scale;
+  return {x, y, x + w, y + h};
+}
+
+std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const Screen& primary) {
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0", which may be
   // some other session's.
   const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -109,7 +144,7 @@ std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const std::string& prima
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
   std::unique_ptr<LayerWallpaper> w(new LayerWallpaper(display));
-  w->primary_ = primaryOutput;
+  w->primary_ = primary;
   w->registry_ = wl_display_get_registry(display);
   wl_registry_add_listener(w->registry_, &kRegistryListener, w.get());
   // The globals, then each output's first batch of events.
@@ -135,12 +170,14 @@ LayerWallpaper::~LayerWallpaper() {
   if (connected_) {
     DestroySurface();
     for (auto& o : outputs_) {
+      if (o->xdg) zxdg_output_v1_destroy(o->xdg);
       if (wl_output_get_version(o->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(o->output);
       else
         wl_output_destroy(o->output);
     }
     if (shell_) deskloop_layer_shell_destroy(shell_);
+    if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
     if (registry_) wl_registry_destroy(registry_);
@@ -162,16 +199,27 @@ void LayerWallpaper::AddGlobal(wl_registry* registry, std::uint32_t name, const 
     shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     shell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+  } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+    xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+    for (auto& o : outputs_) WatchPlace(*o);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
     auto info = std::make_unique<OutputInfo>();
     info->global = name;
     info->output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
     wl_output_add_listener(info->output, &kOutputListener,
                            new OutputListenerData{this, info.get()});
+    WatchPlace(*info);
     outputs_.push_back(std::move(info));
     std::lock_guard lock(mutex_);
     changed_ = true;
   }
+}
+
+void LayerWallpaper::WatchPlace(OutputInfo& output) {
+  if (!xdgOutputs_ || output.xdg) return;
+  output.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+  zxdg_output_v1_add_listener(output.xdg, &kXdgOutputListener,
+                              wl_output_get_user_data(output.output));
 }
 
 void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
@@ -180,6 +228,7 @@ void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
   if (it == outputs_.end()) return;
   OutputInfo* gone = it->get();
   if (surface_ && (on_ == gone || entered_ == gone->output)) DestroySurface();
+  if (gone->xdg) zxdg_output_v1_destroy(gone->xdg);
   delete static_cast<OutputListenerData*>(wl_output_get_user_data(gone->output));
   if (wl_output_get_version(gone->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
     wl_output_release(gone->output);
@@ -202,13 +251,18 @@ void LayerWallpaper::OutputChanged(OutputInfo& output) {
 }
 
 LayerWallpaper::OutputInfo* LayerWallpaper::Target() {
-  std::string primary;
+  Screen primary;
   {
     std::lock_guard lock(mutex_);
     primary = primary_;
   }
   for (auto& o : outputs_)
-    if (!primary.empty() && o->name == primary) return o.get();
+    if (!primary.name.empty() && o->name == primary.name) return o.get();
+  // XWayland gives its outputs names of its own (Debian's: XWAYLAND0, ...),
+  // but the places and sizes of the compositor's.
+  if (primary.place.right > primary.place.left && primary.place.bottom > primary.place.top)
+    for (auto& o : outputs_)
+      if (o->Place() == primary.place) return o.get();
   return nullptr;  // the compositor chooses
 }
 
@@ -530,11 +584,11 @@ void LayerWallpaper::SetBackdrop(std::uint32_t colour) {
   Wake();
 }
 
-void LayerWallpaper::SetPrimaryOutput(const std::string& name) {
+void LayerWallpaper::SetPrimaryOutput(const Screen& primary) {
   {
     std::lock_guard lock(mutex_);
-    if (primary_ == name) return;
-    primary_ = name;
+    if (primary_ == primary) return;
+    primary_ = primary;
     changed_ = true;
   }
   Wake();
