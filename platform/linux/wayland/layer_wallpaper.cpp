@@ -9,11 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/wayland/layer_shell.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#endif
 
 namespace deskloop::linux_platform {
 
@@ -90,6 +95,17 @@ const zxdg_output_v1_listener kXdgOutputListener = {XdgPosition, XdgSize, XdgDon
 void SurfaceEnter(void* data, wl_surface*, wl_output* output) { Of(data)->Entered(output); }
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
+
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+void Preferred(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  Of(data)->PreferredScale(scale);
+}
+const wp_fractional_scale_v1_listener kFractionListener = {Preferred};
+#endif
+
+// A logical length in buffer pixels, rounded as the fractional scale
+// protocol says.
+int Scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 void FrameDoneThunk(void* data, wl_callback*, std::uint32_t) { Of(data)->FrameDone(); }
 const wl_callback_listener kFrameListener = {FrameDoneThunk};
@@ -178,6 +194,10 @@ LayerWallpaper::~LayerWallpaper() {
     }
     if (shell_) deskloop_layer_shell_destroy(shell_);
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+    if (fractions_) wp_fractional_scale_manager_v1_destroy(fractions_);
+    if (viewporter_) wp_viewporter_destroy(viewporter_);
+#endif
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
     if (registry_) wl_registry_destroy(registry_);
@@ -199,6 +219,13 @@ void LayerWallpaper::AddGlobal(wl_registry* registry, std::uint32_t name, const 
     shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     shell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+    fractions_ = static_cast<wp_fractional_scale_manager_v1*>(
+        bind(&wp_fractional_scale_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+    viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+#endif
   } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
     xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
     for (auto& o : outputs_) WatchPlace(*o);
@@ -247,7 +274,7 @@ void LayerWallpaper::OutputChanged(OutputInfo& output) {
     return;
   }
   const bool ours = on_ ? on_ == &output : entered_ == output.output;
-  if (ours && output.scale != scale_ && configured_) Configured(0, 0, 0);
+  if (ours && configured_) Configured(0, 0, 0);  // the buffers anew if its scale changed
 }
 
 LayerWallpaper::OutputInfo* LayerWallpaper::Target() {
@@ -275,6 +302,16 @@ void LayerWallpaper::CreateSurface() {
   wl_region* none = wl_compositor_create_region(compositor_);
   wl_surface_set_input_region(surface_, none);
   wl_region_destroy(none);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  // Both or neither: the viewport takes the buffer at the preferred scale to
+  // the surface's size.
+  if (fractions_ && viewporter_) {
+    fraction_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractions_, surface_);
+    wp_fractional_scale_v1_add_listener(fraction_, &kFractionListener, this);
+    viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+  }
+#endif
+  preferred120_ = 0;
   layer_ = deskloop_layer_surface(shell_, surface_, on_ ? on_->output : nullptr, "deskloop",
                                   &kLayerEvents, this);
   configured_ = false;
@@ -285,6 +322,12 @@ void LayerWallpaper::CreateSurface() {
 void LayerWallpaper::DestroySurface() {
   if (frame_) wl_callback_destroy(frame_);
   frame_ = nullptr;
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  if (fraction_) wp_fractional_scale_v1_destroy(fraction_);
+  if (viewport_) wp_viewport_destroy(viewport_);
+#endif
+  fraction_ = nullptr;
+  viewport_ = nullptr;
   if (layer_) deskloop_layer_surface_destroy(layer_);
   layer_ = nullptr;
   if (surface_) wl_surface_destroy(surface_);
@@ -306,14 +349,21 @@ void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::
   if (serial) deskloop_layer_surface_ack(layer_, serial);
   if (width) width_ = static_cast<int>(width);
   if (height) height_ = static_cast<int>(height);
-  int scale = 1;
+  double scale = 1;
   for (auto& o : outputs_)
     if (on_ ? o.get() == on_ : o->output == entered_) scale = o->scale;
-  if (!configured_ || scale != scale_ || buffers_[0].Width() != width_ * scale ||
-      buffers_[0].Height() != height_ * scale) {
+  if (viewport_ && preferred120_) scale = preferred120_ / 120.0;
+  const int w = Scaled(width_, scale), h = Scaled(height_, scale);
+  if (!configured_ || scale != scale_ || buffers_[0].Width() != w || buffers_[0].Height() != h) {
     scale_ = scale;
-    for (auto& b : buffers_) b.Create(shm_, width_ * scale_, height_ * scale_);
-    wl_surface_set_buffer_scale(surface_, scale_);
+    for (auto& b : buffers_) b.Create(shm_, w, h);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+    if (viewport_) {
+      wl_surface_set_buffer_scale(surface_, 1);
+      wp_viewport_set_destination(viewport_, width_, height_);
+    } else
+#endif
+      wl_surface_set_buffer_scale(surface_, static_cast<int>(scale_));
   }
   configured_ = true;
   Output now{width_, height_, scale_};
@@ -352,6 +402,12 @@ void LayerWallpaper::FrameDone() {
   }
 }
 
+void LayerWallpaper::PreferredScale(std::uint32_t scale120) {
+  if (scale120 == preferred120_) return;
+  preferred120_ = scale120;
+  if (configured_) Configured(0, 0, 0);
+}
+
 void LayerWallpaper::RenderUpdate(void* p) {
   auto* self = Of(p);
   self->renderPending_ = true;
@@ -387,8 +443,8 @@ bool LayerWallpaper::Draw() {
   if (!b || !b->Buffer()) return false;
   const int w = b->Width(), h = b->Height();
   // The video's part in buffer pixels, and what of it the buffer holds.
-  const Rect v{shownVideo_.left * scale_, shownVideo_.top * scale_, shownVideo_.right * scale_,
-               shownVideo_.bottom * scale_};
+  const Rect v{Scaled(shownVideo_.left, scale_), Scaled(shownVideo_.top, scale_),
+               Scaled(shownVideo_.right, scale_), Scaled(shownVideo_.bottom, scale_)};
   const Rect c{std::clamp(v.left, 0, w), std::clamp(v.top, 0, h), std::clamp(v.right, 0, w),
                std::clamp(v.bottom, 0, h)};
   const bool seen = c.right > c.left && c.bottom > c.top;

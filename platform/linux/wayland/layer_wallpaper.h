@@ -11,14 +11,16 @@
 // its own way), else the one the compositor chooses; anchored to all its edges, with no
 // exclusive zone, no keyboard and an empty input region, namespace
 // "deskloop" (KWin takes "desktop" for its own). Two buffers at the output's
-// integer scale; libmpv renders into the part the video covers, paced by
+// scale: the surface's preferred fractional one where the compositor offers
+// wp_fractional_scale_v1 and wp_viewporter (the buffer then taken to the
+// surface's size by a viewport), else wl_output's integer one; libmpv renders into the part the video covers, paced by
 // wl_surface.frame; a frame that cannot be shown soon (no callback, as for
 // a surface nobody sees) is consumed unrendered, so mpv never waits on it.
 // Hidden, the surface is destroyed and the user's wallpaper shows again.
 // An output closed or removed moves the picture to the primary one, else to
 // any; a scale change resizes the buffers.
-// Lacks: wp_fractional_scale_v1 and wp_viewporter (a fractional scale is
-// drawn at the next integer one the compositor reports).
+// Lacks: a fractional scale without wp_fractional_scale_v1 (sway 1.7) is
+// drawn at the next integer one the compositor reports.
 #pragma once
 
 #include <atomic>
@@ -43,6 +45,10 @@ struct wl_surface;
 struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 struct zwlr_layer_surface_v1;
 
 namespace deskloop::linux_platform {
@@ -95,6 +101,7 @@ class LayerWallpaper final : public DesktopPicture {
   void Closed();
   void Entered(wl_output* output);
   void FrameDone();
+  void PreferredScale(std::uint32_t scale120);
   static void RenderUpdate(void* self);
 
  private:
@@ -117,6 +124,8 @@ class LayerWallpaper final : public DesktopPicture {
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* shell_ = nullptr;
   zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+  wp_fractional_scale_manager_v1* fractions_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   std::vector<std::unique_ptr<OutputInfo>> outputs_;
   int wake_ = -1;  // an eventfd
   std::thread thread_;
@@ -146,7 +155,11 @@ class LayerWallpaper final : public DesktopPicture {
   OutputInfo* on_ = nullptr;  // the output asked for, null when the compositor chose
   wl_output* entered_ = nullptr;
   bool configured_ = false;
-  int width_ = 0, height_ = 0, scale_ = 1;
+  wp_fractional_scale_v1* fraction_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  std::uint32_t preferred120_ = 0;  // the preferred scale in 120ths; 0 until told
+  int width_ = 0, height_ = 0;
+  double scale_ = 1;
   ShmBuffer buffers_[2];
   wl_callback* frame_ = nullptr;
   bool frameWaiting_ = false;  // mpv's frame waits for the frame callback
