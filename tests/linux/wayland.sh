@@ -342,6 +342,19 @@ grep -q -- '-> wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, 0, 128
   "$run/wayland.log" || fail "no full-size buffer on the scale-2 output"
 [[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces on two outputs"
 echo "wayland: on the primary screen's output ($primary), not the focused one; full size at scale 2"
+# Another primary screen while the picture shows: the picture moves to its
+# output, as when the output it was on goes away.
+first=$(xrandr | awk '/ connected .*[+]0[+]0 /{print $1}')
+xrandr --output "$first" --primary
+on_output='get_layer_surface(.*, wl_output@[0-9]*, 1, "deskloop")'
+for _ in $(seq 50); do (($(grep -c "$on_output" "$run/wayland.log") >= 2)) && break; sleep 0.1; done
+(($(grep -c "$on_output" "$run/wayland.log") >= 2)) || fail "the picture stays when $first becomes primary"
+moving 300x150+20+560 HEADLESS-1
+grim -o HEADLESS-2 "$run/second.png"
+[[ $(pixel "$run/second.png" 100 500) == "$swaybg_colour" ]] ||
+  fail "the picture is left on the output that is no longer primary: $(pixel "$run/second.png" 100 500)"
+[[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces after the primary changed"
+echo "wayland: the picture follows the primary screen to $first"
 kill $program
 stop_sway
 
