@@ -27,7 +27,7 @@ set -euo pipefail
 user=deskloop-wayland-test
 
 if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
-  for tool in sway swaybg grim Xwayland swaymsg convert compare xvfb-run xrandr; do
+  for tool in sway swaybg grim Xwayland swaymsg convert compare Xvfb xrandr; do
     if ! command -v "$tool" >/dev/null; then
       echo "wayland: SKIPPED, $tool is not installed (scripts/install-deps.sh installs it)" >&2
       exit 0
@@ -361,7 +361,13 @@ stop_sway
 # The compositor dies: the program, on an X server of its own, goes on in
 # its window.
 start_sway dies
-x_display_of() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"; }
+# On an X server that takes a free display itself (-displayfd): runs at the
+# same time cannot both take one number, as xvfb-run -a's guess can.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/xdisplay" 2>"$run/xvfb.log" &
+started+=($!)
+for _ in $(seq 100); do [[ -s $run/xdisplay ]] && break; sleep 0.1; done
+[[ -s $run/xdisplay ]] || fail "Xvfb did not start: $(cat "$run/xvfb.log")"
+x_display_of() { DISPLAY=:$(cat "$run/xdisplay") "$@"; }
 cat >"$run/in-x.sh" <<'SCRIPT'
 set -euo pipefail
 "$1" run "$2" >"$3/program.log" 2>&1 &
