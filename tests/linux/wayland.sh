@@ -112,7 +112,10 @@ stop_sway() {
 # Starts the program (deskloop_linux_child's mode) and waits until the clip
 # plays on the desktop; the protocol it speaks is traced in wayland.log.
 start_program() {
-  DESKLOOP_TEST_TAP=1 DESKLOOP_TEST_MPV_LOG=$run/mpv.log WAYLAND_DEBUG=client "$work/child" "$1" "$work/clip.mp4" >"$run/program.log" \
+  local logs=(DESKLOOP_TEST_TAP=1 "DESKLOOP_TEST_MPV_LOG=$run/mpv.log")
+  # The soak weighs the program's memory: no logs of its own there.
+  [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]] && logs=()
+  env "${logs[@]}" WAYLAND_DEBUG=client "$work/child" "$1" "$work/clip.mp4" >"$run/program.log" \
     2>"$run/wayland.log" &
   program=$!
   started+=($program)
