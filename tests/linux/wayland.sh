@@ -295,6 +295,11 @@ done
   fail "outside the video: $(pixel "$run/wide.png" 1500 600), not the backdrop $backdrop"
 [[ $(pixel "$run/wide.png" 60 600) != "$backdrop" ]] || fail "the video is gone"
 swaymsg -q output HEADLESS-1 resolution 1280x720
+sleep 0.5
+# The same surface throughout: a new size is a new configure, not a new
+# surface.
+made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
+((made == 1)) || fail "$made layer surfaces made for one output that changed its size"
 swaymsg -q '[title="^Form1$"] kill'
 for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
 kill -0 $program 2>/dev/null && fail "the program did not end after sway closed its window"

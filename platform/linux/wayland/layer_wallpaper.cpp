@@ -267,12 +267,13 @@ void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
 }
 
 void LayerWallpaper::OutputChanged(OutputInfo& output) {
-  if (!surface_) {
-    // A new output, or the primary one named at last.
+  {
+    // A new output, the primary one named or placed at last, or one moved:
+    // which output is the primary's is asked again.
     std::lock_guard lock(mutex_);
     changed_ = true;
-    return;
   }
+  if (!surface_) return;
   const bool ours = on_ ? on_ == &output : entered_ == output.output;
   if (ours && configured_) Configured(0, 0, 0);  // the buffers anew if its scale changed
 }
@@ -360,7 +361,8 @@ void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::
 #ifdef DESKLOOP_FRACTIONAL_SCALE
     if (viewport_) {
       wl_surface_set_buffer_scale(surface_, 1);
-      wp_viewport_set_destination(viewport_, width_, height_);
+      // A size of 0 would be a protocol error; nothing is drawn then anyway.
+      if (width_ > 0 && height_ > 0) wp_viewport_set_destination(viewport_, width_, height_);
     } else
 #endif
       wl_surface_set_buffer_scale(surface_, static_cast<int>(scale_));
@@ -508,7 +510,10 @@ void LayerWallpaper::Reconcile() {
     DestroySurface();
     return;
   }
-  if (surface_ && on_ != Target()) DestroySurface();  // the primary output changed
+  // The primary screen on another output. Not when none matches: the toolkit
+  // and this connection hear of an output's change each in their own time,
+  // and the picture would go elsewhere and come back.
+  if (OutputInfo* target = Target(); surface_ && target && on_ != target) DestroySurface();
   if (!surface_) CreateSurface();
   if (!(video == shownVideo_) || backdrop != shownBackdrop_) {
     shownVideo_ = video;
