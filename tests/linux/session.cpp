@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,16 @@ std::string ToneClip() { return Clip("tone.wav", "-f lavfi -i sine=f=440:d=1"); 
 
 Session::Session(const std::function<void(Session&)>& prepare) {
   platform_ = std::make_unique<linux_platform::LinuxPlatform>();
-  Context().tap = [this](const std::string& line) { events_.push_back(line); };
+  // DESKLOOP_TEST_TAP: each event also said on stderr, in order with the
+  // Wayland trace, for a run that fails only now and then.
+  const bool said = std::getenv("DESKLOOP_TEST_TAP") != nullptr;
+  Context().tap = [this, said](const std::string& line) {
+    if (said) std::fprintf(stderr, "tap: %s\n", line.c_str());
+    events_.push_back(line);
+  };
+  // DESKLOOP_TEST_MPV_LOG: mpv's own log, at its debug level, in that file.
+  if (const char* log = std::getenv("DESKLOOP_TEST_MPV_LOG"); log && *log)
+    Context().mpvOptions.emplace_back("log-file", log);
   // An error box would wait for a user: it is answered at once and its
   // text kept.
   auto* answer = new QTimer(qApp);

@@ -7,20 +7,27 @@
 #   - where the video does not cover the output (the output made wider
 #     while it plays) the backdrop colour shows;
 #   - after a close through sway, and after kill -9, swaybg's colour is back;
-#   - the box clicked off and on 20 times leaves one layer surface;
-#   - on an output at scale 2 the buffers are full size;
+#   - the box clicked off and on 20 times leaves one layer surface, and the
+#     picture still moving;
+#   - with two outputs, the picture is on the primary screen's one, found by
+#     its place (XWayland's names are its own), and at scale 2 its buffers
+#     are full size;
 #   - a compositor that dies leaves the program running in its window (the
 #     program on an X server of its own there: on XWayland the X server
 #     ends with the compositor, and the program with it).
 # sway refuses to run as root: as root the checks run as an unprivileged
 # user of their own (made if missing), on copies of the program and clip.
 # Arguments: the test program (deskloop_linux_child), the clip, a work folder
-# (as root one in /tmp instead).
+# (as root one in /tmp instead). Each case has a runtime folder, sockets and
+# displays of its own, so runs at the same time do not meet. With
+# DESKLOOP_WAYLAND_SWITCH_RUNS=N only the switching runs, N times over.
+# The program's events (tap:) and the Wayland requests are in each case's
+# wayland.log, mpv's own log in mpv.log.
 set -euo pipefail
 user=deskloop-wayland-test
 
 if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
-  for tool in sway swaybg grim Xwayland swaymsg convert compare xvfb-run; do
+  for tool in sway swaybg grim Xwayland swaymsg convert compare Xvfb xrandr; do
     if ! command -v "$tool" >/dev/null; then
       echo "wayland: SKIPPED, $tool is not installed (scripts/install-deps.sh installs it)" >&2
       exit 0
@@ -42,6 +49,7 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
     chown -R "$user" "$work"
     exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" \
       DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
+      DESKLOOP_WAYLAND_SWITCH_RUNS="${DESKLOOP_WAYLAND_SWITCH_RUNS:-}" \
       DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
@@ -104,7 +112,10 @@ stop_sway() {
 # Starts the program (deskloop_linux_child's mode) and waits until the clip
 # plays on the desktop; the protocol it speaks is traced in wayland.log.
 start_program() {
-  WAYLAND_DEBUG=client "$work/child" "$1" "$work/clip.mp4" >"$run/program.log" \
+  local logs=(DESKLOOP_TEST_TAP=1 "DESKLOOP_TEST_MPV_LOG=$run/mpv.log")
+  # The soak weighs the program's memory: no logs of its own there.
+  [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]] && logs=()
+  env "${logs[@]}" WAYLAND_DEBUG=client "$work/child" "$1" "$work/clip.mp4" >"$run/program.log" \
     2>"$run/wayland.log" &
   program=$!
   started+=($program)
@@ -207,6 +218,35 @@ if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
   exit 0
 fi
 
+# The box off and on 20 times: one layer surface at the end, showing.
+switches() {
+  start_sway "$1"
+  start_program toggle toggled
+  [[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces after 20 switches, not 1"
+  made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
+  ((made >= 20)) || fail "only $made layer surfaces were made in 20 switches"
+  moving 300x150+20+560
+  swaymsg -q '[title="^Form1$"] kill'
+  swaybg_back "20 switches and a close"
+  echo "wayland: 20 switches leave one layer surface, moving ($made made)"
+  stop_sway
+}
+# Only the switching, $DESKLOOP_WAYLAND_SWITCH_RUNS times over: a picture
+# that stands still now and then shows in a loop of runs.
+if [[ -n ${DESKLOOP_WAYLAND_SWITCH_RUNS:-} ]]; then
+  failed=0
+  for ((r = 1; r <= DESKLOOP_WAYLAND_SWITCH_RUNS; r++)); do
+    (
+      started=()
+      trap cleanup EXIT
+      switches "toggle-$r"
+    ) || failed=$((failed + 1))
+  done
+  echo "wayland: $failed of $DESKLOOP_WAYLAND_SWITCH_RUNS runs of the switching failed"
+  ((failed == 0))
+  exit
+fi
+
 start_sway desktop
 grim "$run/before.png"
 [[ $(pixel "$run/before.png" 640 360) == "$swaybg_colour" ]] || fail "swaybg shows no colour"
@@ -255,6 +295,11 @@ done
   fail "outside the video: $(pixel "$run/wide.png" 1500 600), not the backdrop $backdrop"
 [[ $(pixel "$run/wide.png" 60 600) != "$backdrop" ]] || fail "the video is gone"
 swaymsg -q output HEADLESS-1 resolution 1280x720
+sleep 0.5
+# The same surface throughout: a new size is a new configure, not a new
+# surface.
+made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
+((made == 1)) || fail "$made layer surfaces made for one output that changed its size"
 swaymsg -q '[title="^Form1$"] kill'
 for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
 kill -0 $program 2>/dev/null && fail "the program did not end after sway closed its window"
@@ -276,43 +321,61 @@ swaybg_back "kill -9"
 echo "wayland: swaybg back after kill -9"
 stop_sway
 
-# The box off and on 20 times: one layer surface at the end, showing.
-start_sway toggle
-start_program toggle toggled
-[[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces after 20 switches, not 1"
-made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
-((made >= 20)) || fail "only $made layer surfaces were made in 20 switches"
-# A picture that sometimes stands still after the switches is a known,
-# open fault of the layer surface: said loudly here, not yet a failure.
-(fail() { echo "wayland: KNOWN FAULT, not counted: $*"; }; moving 300x150+20+560)
-swaymsg -q '[title="^Form1$"] kill'
-swaybg_back "20 switches and a close"
-echo "wayland: 20 switches leave one layer surface ($made made)"
-stop_sway
+switches toggle
 
-# Outputs: a second one at scale 2, focused, where the compositor puts the
-# picture; its buffers are its full 1280x720, not its 640x360 logical
-# pixels. (sway 1.7 has no "output unplug", and its headless outputs cannot
-# be disabled, so an output going away is not tried here.)
+# Outputs: a second one at scale 2, the primary screen on the X side, while
+# the compositor would choose the focused first one. XWayland names its
+# outputs XWAYLAND0, ..., not as the compositor does, so the picture finds
+# the primary's output by its place and size. Its buffers are the output's
+# full 1280x720, not its 640x360 logical pixels. (sway 1.7 has no "output
+# unplug", and its headless outputs cannot be disabled, so an output going
+# away is not tried here.)
 start_sway outputs
 swaymsg -q create_output
 swaymsg -q output HEADLESS-2 resolution 1280x720 position 1280 0 scale 2 bg "#$swaybg_colour" solid_color
-swaymsg -q focus output HEADLESS-2
+swaymsg -q focus output HEADLESS-1
+primary=$(xrandr | awk '/ connected .*[+]1280[+]0 /{print $1}')
+[[ -n $primary ]] || fail "XWayland shows no output at 1280,0: $(xrandr --listmonitors)"
+xrandr --output "$primary" --primary
 start_program run
 moving 600x300+20+400 HEADLESS-2
+grep -q 'get_layer_surface(.*, wl_output@[0-9]*, 1, "deskloop")' "$run/wayland.log" ||
+  fail "the picture's output is left to the compositor: $(grep get_layer_surface "$run/wayland.log")"
+grim -o HEADLESS-1 "$run/first.png"
+[[ $(pixel "$run/first.png" 1240 680) == "$swaybg_colour" ]] ||
+  fail "the picture is on the focused output too: $(pixel "$run/first.png" 1240 680)"
 grep -q -- '-> wl_surface@[0-9]*\.set_buffer_scale(2)' "$run/wayland.log" ||
   fail "no buffer at scale 2"
 grep -q -- '-> wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, 0, 1280, 720,' \
   "$run/wayland.log" || fail "no full-size buffer on the scale-2 output"
 [[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces on two outputs"
-echo "wayland: full size at scale 2"
+echo "wayland: on the primary screen's output ($primary), not the focused one; full size at scale 2"
+# Another primary screen while the picture shows: the picture moves to its
+# output, as when the output it was on goes away.
+first=$(xrandr | awk '/ connected .*[+]0[+]0 /{print $1}')
+xrandr --output "$first" --primary
+on_output='get_layer_surface(.*, wl_output@[0-9]*, 1, "deskloop")'
+for _ in $(seq 50); do (($(grep -c "$on_output" "$run/wayland.log") >= 2)) && break; sleep 0.1; done
+(($(grep -c "$on_output" "$run/wayland.log") >= 2)) || fail "the picture stays when $first becomes primary"
+moving 300x150+20+560 HEADLESS-1
+grim -o HEADLESS-2 "$run/second.png"
+[[ $(pixel "$run/second.png" 100 500) == "$swaybg_colour" ]] ||
+  fail "the picture is left on the output that is no longer primary: $(pixel "$run/second.png" 100 500)"
+[[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces after the primary changed"
+echo "wayland: the picture follows the primary screen to $first"
 kill $program
 stop_sway
 
 # The compositor dies: the program, on an X server of its own, goes on in
 # its window.
 start_sway dies
-x_display_of() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$@"; }
+# On an X server that takes a free display itself (-displayfd): runs at the
+# same time cannot both take one number, as xvfb-run -a's guess can.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/xdisplay" 2>"$run/xvfb.log" &
+started+=($!)
+for _ in $(seq 100); do [[ -s $run/xdisplay ]] && break; sleep 0.1; done
+[[ -s $run/xdisplay ]] || fail "Xvfb did not start: $(cat "$run/xvfb.log")"
+x_display_of() { DISPLAY=:$(cat "$run/xdisplay") "$@"; }
 cat >"$run/in-x.sh" <<'SCRIPT'
 set -euo pipefail
 "$1" run "$2" >"$3/program.log" 2>&1 &

@@ -227,6 +227,17 @@ void MpvPlayer::UseLayer(bool on) {
   if (!mpv_ || !renderer_ || on == onLayer_) return;
   onLayer_ = on;
   mpv_set_property_string(mpv_, "vo", on ? "libmpv" : windowVo_.c_str());
+  // mpv makes its video chain anew for the new output and takes the track
+  // up again by a seek of its demuxer's own. Now and then (the demuxer's
+  // thread late to that seek) the demuxer then reads nothing more: the new
+  // decoder gets no packet, the new output no frame, and the picture stands
+  // still for good while mpv reports playing. A seek of the player's to
+  // where it is starts the demuxer and the decoder afresh. (At the end, or
+  // with the video track off, there is nothing to restart.)
+  if (loaded_ && !eof_ && !videoOff_) {
+    const char* cmd[] = {"seek", "0", "relative+exact", nullptr};
+    mpv_command(mpv_, cmd);
+  }
 }
 
 HResult MpvPlayer::Load() {

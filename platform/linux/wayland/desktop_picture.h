@@ -18,10 +18,11 @@ class DesktopPicture {
   virtual ~DesktopPicture() = default;
 
   // The output the picture is (or was last) on, in its logical pixels, and
-  // the scale its buffers have; 0 sizes until the compositor has said.
+  // the scale its buffers have (1.5 where the compositor tells a fractional
+  // one); 0 sizes until the compositor has said.
   struct Output {
     int width = 0, height = 0;
-    int scale = 1;
+    double scale = 1;
     bool operator==(const Output&) const = default;
   };
   virtual Output Geometry() = 0;

@@ -9,10 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/wayland/layer_shell.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#endif
 
 namespace deskloop::linux_platform {
 
@@ -38,14 +44,23 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
 void GlobalRemove(void* data, wl_registry*, std::uint32_t name) { Of(data)->RemoveGlobal(name); }
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
-// wl_output: only the name and the scale matter here; "done" ends a batch.
+// wl_output: its name, scale and place; "done" ends a batch.
 struct OutputListenerData {
   Self* self;
   Self::OutputInfo* info;
 };
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
-void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+Self::OutputInfo& Info(void* data) { return *static_cast<OutputListenerData*>(data)->info; }
+void OutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char*, const char*, int32_t transform) {
+  Info(data).x = x;
+  Info(data).y = y;
+  Info(data).transform = transform;
+}
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+  if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  Info(data).modeWidth = width;
+  Info(data).modeHeight = height;
+}
 void OutputDone(void* data, wl_output*) {
   auto* d = static_cast<OutputListenerData*>(data);
   d->self->OutputChanged(*d->info);
@@ -60,9 +75,37 @@ void OutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode,  OutputDone,
                                             OutputScale,    OutputName, OutputDescription};
 
+void XdgPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+  Rect& r = Info(data).logical;
+  r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+  Info(data).logicalTold = true;
+}
+void XdgSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+  Rect& r = Info(data).logical;
+  r = {r.left, r.top, r.left + width, r.top + height};
+  Info(data).logicalTold = true;
+}
+// Before version 3 the batch ends here, from then on with wl_output's done.
+void XdgDone(void* data, zxdg_output_v1*) { OutputDone(data, nullptr); }
+void XdgName(void*, zxdg_output_v1*, const char*) {}
+void XdgDescription(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener kXdgOutputListener = {XdgPosition, XdgSize, XdgDone, XdgName,
+                                                    XdgDescription};
+
 void SurfaceEnter(void* data, wl_surface*, wl_output* output) { Of(data)->Entered(output); }
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
+
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+void Preferred(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  Of(data)->PreferredScale(scale);
+}
+const wp_fractional_scale_v1_listener kFractionListener = {Preferred};
+#endif
+
+// A logical length in buffer pixels, rounded as the fractional scale
+// protocol says.
+int Scaled(int logical, double scale) { return static_cast<int>(std::lround(logical * scale)); }
 
 void FrameDoneThunk(void* data, wl_callback*, std::uint32_t) { Of(data)->FrameDone(); }
 const wl_callback_listener kFrameListener = {FrameDoneThunk};
@@ -101,7 +144,15 @@ bool RenderInto(mpv_render_context* renderer, std::uint8_t* pixels, std::size_t 
 
 }  // namespace
 
-std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const std::string& primaryOutput) {
+Rect LayerWallpaper::OutputInfo::Place() const {
+  if (logicalTold) return logical;
+  const bool sideways = transform % 2 == 1;  // 90 and 270, flipped or not
+  const int w = (sideways ? modeHeight : modeWidth) / scale;
+  const int h = (sideways ? modeWidth : modeHeight) / scale;
+  return {x, y, x + w, y + h};
+}
+
+std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const Screen& primary) {
   // Without WAYLAND_DISPLAY libwayland would try "wayland-0", which may be
   // some other session's.
   const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -109,7 +160,7 @@ std::unique_ptr<LayerWallpaper> LayerWallpaper::Connect(const std::string& prima
   wl_display* display = wl_display_connect(nullptr);
   if (!display) return nullptr;
   std::unique_ptr<LayerWallpaper> w(new LayerWallpaper(display));
-  w->primary_ = primaryOutput;
+  w->primary_ = primary;
   w->registry_ = wl_display_get_registry(display);
   wl_registry_add_listener(w->registry_, &kRegistryListener, w.get());
   // The globals, then each output's first batch of events.
@@ -135,12 +186,18 @@ LayerWallpaper::~LayerWallpaper() {
   if (connected_) {
     DestroySurface();
     for (auto& o : outputs_) {
+      if (o->xdg) zxdg_output_v1_destroy(o->xdg);
       if (wl_output_get_version(o->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
         wl_output_release(o->output);
       else
         wl_output_destroy(o->output);
     }
     if (shell_) deskloop_layer_shell_destroy(shell_);
+    if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+    if (fractions_) wp_fractional_scale_manager_v1_destroy(fractions_);
+    if (viewporter_) wp_viewporter_destroy(viewporter_);
+#endif
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
     if (registry_) wl_registry_destroy(registry_);
@@ -162,16 +219,34 @@ void LayerWallpaper::AddGlobal(wl_registry* registry, std::uint32_t name, const 
     shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     shell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+    fractions_ = static_cast<wp_fractional_scale_manager_v1*>(
+        bind(&wp_fractional_scale_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+    viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+#endif
+  } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+    xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
+    for (auto& o : outputs_) WatchPlace(*o);
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
     auto info = std::make_unique<OutputInfo>();
     info->global = name;
     info->output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
     wl_output_add_listener(info->output, &kOutputListener,
                            new OutputListenerData{this, info.get()});
+    WatchPlace(*info);
     outputs_.push_back(std::move(info));
     std::lock_guard lock(mutex_);
     changed_ = true;
   }
+}
+
+void LayerWallpaper::WatchPlace(OutputInfo& output) {
+  if (!xdgOutputs_ || output.xdg) return;
+  output.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, output.output);
+  zxdg_output_v1_add_listener(output.xdg, &kXdgOutputListener,
+                              wl_output_get_user_data(output.output));
 }
 
 void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
@@ -180,6 +255,7 @@ void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
   if (it == outputs_.end()) return;
   OutputInfo* gone = it->get();
   if (surface_ && (on_ == gone || entered_ == gone->output)) DestroySurface();
+  if (gone->xdg) zxdg_output_v1_destroy(gone->xdg);
   delete static_cast<OutputListenerData*>(wl_output_get_user_data(gone->output));
   if (wl_output_get_version(gone->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
     wl_output_release(gone->output);
@@ -191,24 +267,30 @@ void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
 }
 
 void LayerWallpaper::OutputChanged(OutputInfo& output) {
-  if (!surface_) {
-    // A new output, or the primary one named at last.
+  {
+    // A new output, the primary one named or placed at last, or one moved:
+    // which output is the primary's is asked again.
     std::lock_guard lock(mutex_);
     changed_ = true;
-    return;
   }
+  if (!surface_) return;
   const bool ours = on_ ? on_ == &output : entered_ == output.output;
-  if (ours && output.scale != scale_ && configured_) Configured(0, 0, 0);
+  if (ours && configured_) Configured(0, 0, 0);  // the buffers anew if its scale changed
 }
 
 LayerWallpaper::OutputInfo* LayerWallpaper::Target() {
-  std::string primary;
+  Screen primary;
   {
     std::lock_guard lock(mutex_);
     primary = primary_;
   }
   for (auto& o : outputs_)
-    if (!primary.empty() && o->name == primary) return o.get();
+    if (!primary.name.empty() && o->name == primary.name) return o.get();
+  // XWayland gives its outputs names of its own (Debian's: XWAYLAND0, ...),
+  // but the places and sizes of the compositor's.
+  if (primary.place.right > primary.place.left && primary.place.bottom > primary.place.top)
+    for (auto& o : outputs_)
+      if (o->Place() == primary.place) return o.get();
   return nullptr;  // the compositor chooses
 }
 
@@ -221,6 +303,16 @@ void LayerWallpaper::CreateSurface() {
   wl_region* none = wl_compositor_create_region(compositor_);
   wl_surface_set_input_region(surface_, none);
   wl_region_destroy(none);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  // Both or neither: the viewport takes the buffer at the preferred scale to
+  // the surface's size.
+  if (fractions_ && viewporter_) {
+    fraction_ = wp_fractional_scale_manager_v1_get_fractional_scale(fractions_, surface_);
+    wp_fractional_scale_v1_add_listener(fraction_, &kFractionListener, this);
+    viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+  }
+#endif
+  preferred120_ = 0;
   layer_ = deskloop_layer_surface(shell_, surface_, on_ ? on_->output : nullptr, "deskloop",
                                   &kLayerEvents, this);
   configured_ = false;
@@ -231,6 +323,12 @@ void LayerWallpaper::CreateSurface() {
 void LayerWallpaper::DestroySurface() {
   if (frame_) wl_callback_destroy(frame_);
   frame_ = nullptr;
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+  if (fraction_) wp_fractional_scale_v1_destroy(fraction_);
+  if (viewport_) wp_viewport_destroy(viewport_);
+#endif
+  fraction_ = nullptr;
+  viewport_ = nullptr;
   if (layer_) deskloop_layer_surface_destroy(layer_);
   layer_ = nullptr;
   if (surface_) wl_surface_destroy(surface_);
@@ -252,14 +350,22 @@ void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::
   if (serial) deskloop_layer_surface_ack(layer_, serial);
   if (width) width_ = static_cast<int>(width);
   if (height) height_ = static_cast<int>(height);
-  int scale = 1;
+  double scale = 1;
   for (auto& o : outputs_)
     if (on_ ? o.get() == on_ : o->output == entered_) scale = o->scale;
-  if (!configured_ || scale != scale_ || buffers_[0].Width() != width_ * scale ||
-      buffers_[0].Height() != height_ * scale) {
+  if (viewport_ && preferred120_) scale = preferred120_ / 120.0;
+  const int w = Scaled(width_, scale), h = Scaled(height_, scale);
+  if (!configured_ || scale != scale_ || buffers_[0].Width() != w || buffers_[0].Height() != h) {
     scale_ = scale;
-    for (auto& b : buffers_) b.Create(shm_, width_ * scale_, height_ * scale_);
-    wl_surface_set_buffer_scale(surface_, scale_);
+    for (auto& b : buffers_) b.Create(shm_, w, h);
+#ifdef DESKLOOP_FRACTIONAL_SCALE
+    if (viewport_) {
+      wl_surface_set_buffer_scale(surface_, 1);
+      // A size of 0 would be a protocol error; nothing is drawn then anyway.
+      if (width_ > 0 && height_ > 0) wp_viewport_set_destination(viewport_, width_, height_);
+    } else
+#endif
+      wl_surface_set_buffer_scale(surface_, static_cast<int>(scale_));
   }
   configured_ = true;
   Output now{width_, height_, scale_};
@@ -298,6 +404,12 @@ void LayerWallpaper::FrameDone() {
   }
 }
 
+void LayerWallpaper::PreferredScale(std::uint32_t scale120) {
+  if (scale120 == preferred120_) return;
+  preferred120_ = scale120;
+  if (configured_) Configured(0, 0, 0);
+}
+
 void LayerWallpaper::RenderUpdate(void* p) {
   auto* self = Of(p);
   self->renderPending_ = true;
@@ -333,8 +445,8 @@ bool LayerWallpaper::Draw() {
   if (!b || !b->Buffer()) return false;
   const int w = b->Width(), h = b->Height();
   // The video's part in buffer pixels, and what of it the buffer holds.
-  const Rect v{shownVideo_.left * scale_, shownVideo_.top * scale_, shownVideo_.right * scale_,
-               shownVideo_.bottom * scale_};
+  const Rect v{Scaled(shownVideo_.left, scale_), Scaled(shownVideo_.top, scale_),
+               Scaled(shownVideo_.right, scale_), Scaled(shownVideo_.bottom, scale_)};
   const Rect c{std::clamp(v.left, 0, w), std::clamp(v.top, 0, h), std::clamp(v.right, 0, w),
                std::clamp(v.bottom, 0, h)};
   const bool seen = c.right > c.left && c.bottom > c.top;
@@ -398,7 +510,10 @@ void LayerWallpaper::Reconcile() {
     DestroySurface();
     return;
   }
-  if (surface_ && on_ != Target()) DestroySurface();  // the primary output changed
+  // The primary screen on another output. Not when none matches: the toolkit
+  // and this connection hear of an output's change each in their own time,
+  // and the picture would go elsewhere and come back.
+  if (OutputInfo* target = Target(); surface_ && target && on_ != target) DestroySurface();
   if (!surface_) CreateSurface();
   if (!(video == shownVideo_) || backdrop != shownBackdrop_) {
     shownVideo_ = video;
@@ -530,11 +645,11 @@ void LayerWallpaper::SetBackdrop(std::uint32_t colour) {
   Wake();
 }
 
-void LayerWallpaper::SetPrimaryOutput(const std::string& name) {
+void LayerWallpaper::SetPrimaryOutput(const Screen& primary) {
   {
     std::lock_guard lock(mutex_);
-    if (primary_ == name) return;
-    primary_ = name;
+    if (primary_ == primary) return;
+    primary_ = primary;
     changed_ = true;
   }
   Wake();

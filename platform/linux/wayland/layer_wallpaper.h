@@ -6,18 +6,21 @@
 //
 // Implements DesktopPicture: while shown, a surface on the bottom layer (the
 // user's wallpaper program is on the background one, and the order within
-// a layer is not defined) of the output named as the primary screen (else
-// the one the compositor chooses), anchored to all its edges, with no
+// a layer is not defined) of the primary screen's output, found by its name
+// or else by its place and size in the desktop (XWayland names its outputs
+// its own way), else the one the compositor chooses; anchored to all its edges, with no
 // exclusive zone, no keyboard and an empty input region, namespace
 // "deskloop" (KWin takes "desktop" for its own). Two buffers at the output's
-// integer scale; libmpv renders into the part the video covers, paced by
+// scale: the surface's preferred fractional one where the compositor offers
+// wp_fractional_scale_v1 and wp_viewporter (the buffer then taken to the
+// surface's size by a viewport), else wl_output's integer one; libmpv renders into the part the video covers, paced by
 // wl_surface.frame; a frame that cannot be shown soon (no callback, as for
 // a surface nobody sees) is consumed unrendered, so mpv never waits on it.
 // Hidden, the surface is destroyed and the user's wallpaper shows again.
 // An output closed or removed moves the picture to the primary one, else to
 // any; a scale change resizes the buffers.
-// Lacks: wp_fractional_scale_v1 and wp_viewporter (a fractional scale is
-// drawn at the next integer one the compositor reports).
+// Lacks: a fractional scale without wp_fractional_scale_v1 (sway 1.7) is
+// drawn at the next integer one the compositor reports.
 #pragma once
 
 #include <atomic>
@@ -40,15 +43,28 @@ struct wl_registry;
 struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+struct wp_viewporter;
 struct zwlr_layer_surface_v1;
 
 namespace deskloop::linux_platform {
 
 class LayerWallpaper final : public DesktopPicture {
  public:
+  // The primary screen as the toolkit sees it: its output's name and its
+  // rectangle in the desktop's logical pixels.
+  struct Screen {
+    std::string name;
+    Rect place{};
+    bool operator==(const Screen&) const = default;
+  };
   // Null unless WAYLAND_DISPLAY names a compositor that offers the layer
-  // shell. primaryOutput: the name of the primary screen's output.
-  static std::unique_ptr<LayerWallpaper> Connect(const std::string& primaryOutput);
+  // shell.
+  static std::unique_ptr<LayerWallpaper> Connect(const Screen& primary);
   ~LayerWallpaper() override;
   LayerWallpaper(const LayerWallpaper&) = delete;
   LayerWallpaper& operator=(const LayerWallpaper&) = delete;
@@ -60,23 +76,32 @@ class LayerWallpaper final : public DesktopPicture {
   void Hide() override;
   void SetBackdrop(std::uint32_t colour) override;
   void OnChange(std::function<void()> listener) override;
-  void SetPrimaryOutput(const std::string& name);
+  void SetPrimaryOutput(const Screen& primary);
 
   // Called by the Wayland listeners, on the thread.
   struct OutputInfo {
     wl_output* output = nullptr;
     std::uint32_t global = 0;
+    zxdg_output_v1* xdg = nullptr;
     std::string name;
     int scale = 1;
+    // Its place in the desktop: xdg_output's logical one, else wl_output's
+    // position with the current mode at the output's scale.
+    Rect logical{};
+    bool logicalTold = false;
+    int x = 0, y = 0, modeWidth = 0, modeHeight = 0, transform = 0;
+    Rect Place() const;
   };
   void AddGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                  std::uint32_t version);
   void RemoveGlobal(std::uint32_t name);
+  void WatchPlace(OutputInfo& output);
   void OutputChanged(OutputInfo& output);
   void Configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height);
   void Closed();
   void Entered(wl_output* output);
   void FrameDone();
+  void PreferredScale(std::uint32_t scale120);
   static void RenderUpdate(void* self);
 
  private:
@@ -98,6 +123,9 @@ class LayerWallpaper final : public DesktopPicture {
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* shell_ = nullptr;
+  zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+  wp_fractional_scale_manager_v1* fractions_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   std::vector<std::unique_ptr<OutputInfo>> outputs_;
   int wake_ = -1;  // an eventfd
   std::thread thread_;
@@ -109,7 +137,7 @@ class LayerWallpaper final : public DesktopPicture {
   bool wantShown_ = false;
   Rect video_{};
   std::uint32_t backdrop_ = 0;
-  std::string primary_;
+  Screen primary_;
   Output geometry_{};
   bool changed_ = false;  // a wish not yet reconciled
 
@@ -127,7 +155,11 @@ class LayerWallpaper final : public DesktopPicture {
   OutputInfo* on_ = nullptr;  // the output asked for, null when the compositor chose
   wl_output* entered_ = nullptr;
   bool configured_ = false;
-  int width_ = 0, height_ = 0, scale_ = 1;
+  wp_fractional_scale_v1* fraction_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  std::uint32_t preferred120_ = 0;  // the preferred scale in 120ths; 0 until told
+  int width_ = 0, height_ = 0;
+  double scale_ = 1;
   ShmBuffer buffers_[2];
   wl_callback* frame_ = nullptr;
   bool frameWaiting_ = false;  // mpv's frame waits for the frame callback

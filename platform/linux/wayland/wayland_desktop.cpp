@@ -15,18 +15,20 @@ namespace deskloop::linux_platform {
 
 namespace {
 
-// The layer shell's picture, told when Qt's primary screen changes.
+// The layer shell's picture, told when Qt's primary screen changes or moves.
 class PrimaryFollowed final : public DesktopPicture {
  public:
   explicit PrimaryFollowed(std::unique_ptr<LayerWallpaper> picture)
       : picture_(std::move(picture)) {
     QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &follower_,
-                     [this] { picture_->SetPrimaryOutput(PrimaryName()); });
+                     [this] { Follow(); });
+    Follow();
   }
-  static std::string PrimaryName() {
-    // XWayland names its outputs as the compositor does.
+  static LayerWallpaper::Screen Primary() {
     const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->name().toStdString() : std::string();
+    if (!s) return {};
+    const QRect g = s->geometry();
+    return {s->name().toStdString(), {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()}};
   }
   Output Geometry() override { return picture_->Geometry(); }
   bool Connected() override { return picture_->Connected(); }
@@ -40,13 +42,22 @@ class PrimaryFollowed final : public DesktopPicture {
 
  private:
   std::unique_ptr<LayerWallpaper> picture_;
+  void Follow() {
+    QObject::disconnect(moved_);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+      moved_ = QObject::connect(s, &QScreen::geometryChanged, &follower_,
+                                [this] { picture_->SetPrimaryOutput(Primary()); });
+    picture_->SetPrimaryOutput(Primary());
+  }
+
+  QMetaObject::Connection moved_;
   QObject follower_;  // declared last: disconnected first
 };
 
 }  // namespace
 
 std::unique_ptr<DesktopPicture> ConnectDesktopPicture() {
-  auto picture = LayerWallpaper::Connect(PrimaryFollowed::PrimaryName());
+  auto picture = LayerWallpaper::Connect(PrimaryFollowed::Primary());
   if (!picture) return nullptr;
   return std::make_unique<PrimaryFollowed>(std::move(picture));
 }
