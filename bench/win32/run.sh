@@ -34,8 +34,12 @@ for exe in ${programs[*]}; do
   timeout 120 /usr/lib/wine/wine64 "$bin/deskloop_startup_bench.exe" \
     "${bin_win}\\\\\$exe.exe" 1 >/dev/null 2>&1
 done
+# The order turns round from one turn to the next, so that no program
+# always starts right after the same one.
+order=(${programs[*]})
 for ((i = 0; i < $runs; i++)); do
-  for exe in ${programs[*]}; do
+  for ((k = 0; k < \${#order[@]}; k++)); do
+    exe=\${order[(i + k) % \${#order[@]}]}
     timeout 120 /usr/lib/wine/wine64 "$bin/deskloop_startup_bench.exe" \
       "${bin_win}\\\\\$exe.exe" 1 2>/dev/null | tr -d '\r' >> "$work/\$exe.txt"
   done
@@ -51,8 +55,8 @@ verdict() {
   awk -v r="$r" 'BEGIN {exit !(r <= 1.10)}' && echo "met, at $r times" || echo "missed, at $r times"
 }
 mib() { awk -v a="$1" 'BEGIN {printf "%.1f", a / 1048576}'; }
-# Each deskloop start against the host's start right after it, in the same
-# turn: a slower minute of the shared machine falls on both.
+# Each deskloop start against the host's start in the same turn: a slower
+# minute of the shared machine falls on both.
 paired() {
   paste -d' ' "$work/deskloop.txt" "$work/$1.txt" | awk '$3 > 0 {printf "%.3f\n", $1 / $3}' |
     median | awk '{printf "%.2f", $1}'
@@ -85,7 +89,8 @@ MinSizeRel, static runtimes):
   cost by themselves;
 - a bare Win32 window program.
 
-Each was started $runs times in turns under
+Each was started $runs times in turns (the order turning round from turn
+to turn) under
 $(wine --version 2>/dev/null | head -1) and Xvfb on this machine, after one warm-up start each;
 medians.
 
@@ -118,8 +123,8 @@ tests running alongside).
 
 The start-up goal is against the host with the same manifest and common
 controls 6: $(verdict deskloop_control_host_cc6) in this run, by the medians above. Turn by
-turn (each deskloop start against that host's start right after it), the
-median ratio is $(paired deskloop_control_host_cc6); against the plain control host,
+turn (each deskloop start against that host's start in the same turn),
+the median ratio is $(paired deskloop_control_host_cc6); against the plain control host,
 $(paired deskloop_control_host).
 
 Where the start-up goes, timed piece by piece inside both programs
