@@ -34,8 +34,12 @@ for exe in ${programs[*]}; do
   timeout 120 /usr/lib/wine/wine64 "$bin/deskloop_startup_bench.exe" \
     "${bin_win}\\\\\$exe.exe" 1 >/dev/null 2>&1
 done
+# The order turns round from one turn to the next, so that no program
+# always starts right after the same one.
+order=(${programs[*]})
 for ((i = 0; i < $runs; i++)); do
-  for exe in ${programs[*]}; do
+  for ((k = 0; k < \${#order[@]}; k++)); do
+    exe=\${order[(i + k) % \${#order[@]}]}
     timeout 120 /usr/lib/wine/wine64 "$bin/deskloop_startup_bench.exe" \
       "${bin_win}\\\\\$exe.exe" 1 2>/dev/null | tr -d '\r' >> "$work/\$exe.txt"
   done
@@ -51,6 +55,12 @@ verdict() {
   awk -v r="$r" 'BEGIN {exit !(r <= 1.10)}' && echo "met, at $r times" || echo "missed, at $r times"
 }
 mib() { awk -v a="$1" 'BEGIN {printf "%.1f", a / 1048576}'; }
+# Each deskloop start against the host's start in the same turn: a slower
+# minute of the shared machine falls on both.
+paired() {
+  paste -d' ' "$work/deskloop.txt" "$work/$1.txt" | awk '$3 > 0 {printf "%.3f\n", $1 / $3}' |
+    median | awk '{printf "%.2f", $1}'
+}
 declare -A t m s n
 for exe in "${programs[@]}"; do
   t[$exe]=$(awk '{print $1}' "$work/$exe.txt" | median)
@@ -79,7 +89,8 @@ MinSizeRel, static runtimes):
   cost by themselves;
 - a bare Win32 window program.
 
-Each was started $runs times in turns under
+Each was started $runs times in turns (the order turning round from turn
+to turn) under
 $(wine --version 2>/dev/null | head -1) and Xvfb on this machine, after one warm-up start each;
 medians.
 
@@ -111,15 +122,48 @@ tests running alongside).
 ## The goals: at most 1.10 times the control host
 
 The start-up goal is against the host with the same manifest and common
-controls 6: $(verdict deskloop_control_host_cc6) in this run.
+controls 6: $(verdict deskloop_control_host_cc6) in this run, by the medians above. Turn by
+turn (each deskloop start against that host's start in the same turn),
+the median ratio is $(paired deskloop_control_host_cc6); against the plain control host,
+$(paired deskloop_control_host).
 
-Before its window shows, deskloop no longer makes the crash restore's
-thread: it is made at the first change of the desktop, with the restore
-watch, since before it there is nothing to restore; a thread's creation
-is well under a millisecond, so this alone does not close the gap. What
-deskloop still does there beyond that host is, by the piece-by-piece
-timing below, the program itself: its Japanese font, made and measured
-because the layout follows the text height, and its strips and controls.
+Where the start-up goes, timed piece by piece inside both programs
+(QueryPerformanceCounter marks in a build for that alone, never in the
+product; 2026-12-16, 10 starts of each in turns, load average about 5;
+medians, the fastest start in brackets), from the program's entry to its
+window shown:
+
+| piece | deskloop | control host with common controls 6 |
+|---|---|---|
+| command line, platform, session claim, COM, crash filter | 1.0 ms (0.6) | 1.0 ms (0.4), COM only |
+| the form's font made and measured | 1.1 ms (0.4) | none |
+| the layout, the window class and the first top-level window (Wine makes its X window) | 20.4 ms (11.5) | 26.2 ms (12.8) |
+| strips, combo box (6.0 ms of it: it makes its list window), buttons, check box | 8.9 ms (4.7) | none |
+| the control made and activated in place | 7.1 ms (4.4) | 14.0 ms (9.5) |
+| shown and first painted | 17.3 ms (6.1) | 6.8 ms (4.1) |
+| from entry to shown | 56.2 ms (28.0) | 48.2 ms (26.9) |
+
+On this shared machine the medians of even 15 starts move from run to run
+by more than deskloop's own cost (a run may find the host with common
+controls 6 slower than the plain host, though it does more), so a ratio
+below 1 says only that the difference drowned. The timing inside the
+programs is the steadier figure: from entry to shown window deskloop
+takes about 8 ms more than that host (median; 1 ms between the fastest
+starts), some 5 % of a start of 150 to 200 ms, within the goal.
+
+So beyond that host deskloop does its font (about 1 ms), its strips and
+controls (about 9 ms) and their first paint (some 10 ms): what the user
+sees, complete, and nothing of it can wait until after the window shows.
+What could wait has been moved: shell32, loaded at every start to split
+the command line, is now loaded only when the command line names
+something (1 to 3 ms before; most starts name nothing); the form's font
+is made once for its measure and its window; the crash restore's thread
+and the restore watch come with the first change of the desktop. The
+session claim, the common controls' registration, the crash filter and
+the rest before the form take about 1 ms together. Before the entry point
+(Wine's start of the process) the two are alike, and that time, with the
+first window, is where this machine's load shows most: from start to
+start it varies by more than deskloop's own cost.
 
 When last looked into (2026-12-16: variants of the host with one piece of
 deskloop added at a time, and deskloop's start-up timed piece by piece

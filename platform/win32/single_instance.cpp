@@ -8,6 +8,7 @@
 #include "platform/native_session.h"
 #include "platform/shared/hand_off_message.h"
 #include "platform/win32/form/file_names.h"
+#include "platform/win32/program_arguments.h"
 #include "platform/win32/restore/restore_record.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/form/win32_text.h"
@@ -261,6 +262,10 @@ std::unique_ptr<ISessionLink> CreateNativeSessionLink(int, char**) {
   // be read as an option, or its start as a second one.
   win32::RunRestoreWatchIfAsked();
   std::vector<std::wstring> arguments;
+  // Most starts name nothing; shell32, which splits the names, is loaded
+  // only for those that do.
+  if (!*win32::AfterProgramName(GetCommandLineW()))
+    return std::make_unique<win32::Win32SessionLink>(std::move(arguments));
   int count = 0;
   const auto split = win32::Shell32().commandLineToArgv;
   if (LPWSTR* argv = split ? split(GetCommandLineW(), &count) : nullptr) {

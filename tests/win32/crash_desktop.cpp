@@ -8,6 +8,8 @@
 //       of its own, as a codec would, or overflows the main thread's stack;
 //       after-restore first leaves the wallpaper mode and sets another
 //       wallpaper and colour outside the program.
+//   timer   the same, but the exception is thrown in a timer callback of
+//       the program's own kind, which the system would swallow.
 //   kill | terminate | kill-after-user   the same, but ends with
 //       TerminateProcess, as Task Manager's "End task" does, or through
 //       std::terminate, neither of which a filter sees; kill-after-user
@@ -19,10 +21,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "platform/win32/restore/crash_restore.h"
 #include "platform/win32/restore/restore_record.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/form/win32_text.h"
@@ -55,6 +59,8 @@ int Deep(int n) {
   if (stopDeep) return pad[0];
   return Deep(n + 1) + pad[0];
 }
+
+void CALLBACK ThrowingTimer(HWND, UINT, UINT_PTR, DWORD) { throw std::runtime_error("timer"); }
 
 DWORD WINAPI CrashingThread(void*) {
   Crash();
@@ -93,6 +99,16 @@ int RunAndCrash(const std::wstring& mode) {
     return 4;
   }
   if (mode == L"overflow") return Deep(0) == 0 ? 6 : 7;
+  if (mode == L"timer") {
+    SetTimer(nullptr, 0, 10, win32::GuardedTimer<ThrowingTimer>);
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (GetTickCount() - start < 10000) {
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return 8;  // swallowed: the process would go on with the desktop blanked
+  }
   if (mode == L"kill-after-user") SetUserDesktop(kLaterWallpaper, kLaterColour);
   if (mode == L"kill" || mode == L"kill-after-user") TerminateProcess(GetCurrentProcess(), kKilledExit);
   if (mode == L"terminate") std::terminate();
@@ -121,8 +137,8 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"main" || mode == L"thread" || mode == L"overflow" ||
-      mode == L"after-restore" || mode == L"kill" || mode == L"terminate" ||
-      mode == L"kill-after-user") {
+      mode == L"after-restore" || mode == L"timer" || mode == L"kill" ||
+      mode == L"terminate" || mode == L"kill-after-user") {
     StartBoxWatcher();
     return RunAndCrash(mode);
   }

@@ -105,6 +105,7 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
   } cases[] = {
       {L"main", true, users},       {L"thread", true, users},
       {L"overflow", true, users},   {L"after-restore", true, later},
+      {L"timer", true, users},
       {L"kill", false, users},      {L"terminate", false, users},
       {L"kill-after-user", false, later},
   };

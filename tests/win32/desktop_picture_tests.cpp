@@ -172,6 +172,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     Where where;
     bool late = false;  // the layer comes 800 ms after 0x052C
     bool aero = false;  // composed as Windows 7 does
+    bool refuses = false;  // the control's window refuses the layered style
   } cases[] = {
       // First: the rectangle that the program gives its parent, unmapped.
       {"no composition", L"classic", false, Where::kHiddenInListView},
@@ -181,6 +182,8 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
       {"a shell that makes no layer", L"mute", true, Where::kHiddenInListView},
       {"a late layer", L"late", true, Where::kClassicLayer, true},
       {"Windows 7 composed", L"classic", true, Where::kProgmanBehindHiddenWorker, false, true},
+      {"24H2, the control's window refusing the layered style", L"24h2", true,
+       Where::kProgmanBelowIcons, false, false, true},
   };
   std::optional<Rect> programRect;
   for (const Case& c : cases) {
@@ -190,6 +193,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     if (c.layout) shell.emplace(c.layout);
     REQUIRE(!c.layout || shell->Progman());
     RunningProgram p;
+    if (c.refuses) p.Player().RefuseLayeredStyle();
     const HWND listView = LookupNow();  // what the program will find
     CHECK_EQ(listView != nullptr, c.layout != nullptr);
 
@@ -214,6 +218,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     const HWND host = listView ? GetAncestor(listView, GA_ROOT) : nullptr;
     const LRESULT spawns = shell ? shell->Ask(kCountSpawns) : 0;
     HWND hiddenWorker = nullptr;
+    HWND holder = nullptr;
     switch (c.where) {
       case Where::kHiddenInListView:
         CHECK_EQ(RealParent(player), listView);
@@ -243,21 +248,33 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
         const HWND progman = shell->Progman();
         CHECK_EQ(host, progman);
         CHECK((GetWindowLongPtrW(progman, GWL_EXSTYLE) & kNoRedirectionBitmap) != 0);
-        CHECK_EQ(RealParent(player), progman);
+        // What enters Progman: the player's window, or, where that refuses
+        // the style, a window of the program's own holding it.
+        const HWND entered = c.refuses ? RealParent(player) : player;
+        if (c.refuses) {
+          holder = entered;
+          CHECK(holder != progman);
+          CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) == 0);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(holder, &pid);
+          CHECK_EQ(pid, GetCurrentProcessId());
+        }
+        CHECK_EQ(RealParent(entered), progman);
         // Progman's children: the icons, the picture, the WorkerW last.
         CHECK_EQ(ClassOf(GetWindow(progman, GW_CHILD)), std::wstring(L"SHELLDLL_DefView"));
-        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
-        const HWND worker = GetWindow(player, GW_HWNDNEXT);
+        CHECK_EQ(ClassOf(GetWindow(entered, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+        const HWND worker = GetWindow(entered, GW_HWNDNEXT);
         CHECK_EQ(ClassOf(worker), std::wstring(L"WorkerW"));
         CHECK(!GetWindow(worker, GW_HWNDNEXT));
         // A layered child, opaque, as a window under 24H2's Progman must be.
-        CHECK((GetWindowLongPtrW(player, GWL_STYLE) & WS_CHILD) != 0);
-        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+        CHECK((GetWindowLongPtrW(entered, GWL_STYLE) & WS_CHILD) != 0);
+        CHECK((GetWindowLongPtrW(entered, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
         BYTE alpha = 0;
         DWORD flags = 0;
-        CHECK(GetLayeredWindowAttributes(player, nullptr, &alpha, &flags));
+        CHECK(GetLayeredWindowAttributes(entered, nullptr, &alpha, &flags));
         CHECK_EQ(int{alpha}, 255);
         CHECK((flags & LWA_ALPHA) != 0);
+        CHECK(IsWindowVisible(entered));
         CHECK(IsWindowVisible(player));
         CHECK(spawns >= 1);
         break;
@@ -303,6 +320,7 @@ TEST(PictureGoesBehindTheIconsOfEachLayoutAndLeavesWithTheProgramsWord) {
     // Layered only while in Progman; never on the other layouts.
     CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) == 0);
     if (hiddenWorker) CHECK(IsWindowVisible(hiddenWorker));
+    if (holder) CHECK(!IsWindow(holder));
     if (inLayer)
       CHECK(PumpUntil([&] { return shell->Ask(kCountPaints) > paints; }, 3000));
     CHECK(TakeBoxes().empty());

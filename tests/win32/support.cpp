@@ -1,5 +1,7 @@
 #include "tests/win32/support.h"
 
+#include <commctrl.h>
+
 #include <mutex>
 #include <set>
 
@@ -186,11 +188,30 @@ std::unique_ptr<IInPlaceObject> FakePlayer::QueryInPlaceObject() {
   return std::make_unique<MovingInPlaceObject>(reinterpret_cast<HWND>(Handle()), rects);
 }
 
+namespace {
+
+// The style change is answered with the layered bit taken out again.
+LRESULT CALLBACK RefuseLayered(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR, DWORD_PTR) {
+  if (message == WM_STYLECHANGING && wParam == static_cast<WPARAM>(GWL_EXSTYLE))
+    reinterpret_cast<STYLESTRUCT*>(lParam)->styleNew &= ~static_cast<DWORD>(WS_EX_LAYERED);
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void FakePlayer::RefuseLayeredStyle() {
+  refusesLayered_ = true;
+  if (window_ && IsWindow(window_)) SetWindowSubclass(window_, RefuseLayered, 1, 0);
+}
+
 Hwnd FakePlayer::Handle() {
   // Made again once gone with a parent of another process, as the control's is.
-  if (!window_ || !IsWindow(window_))
+  if (!window_ || !IsWindow(window_)) {
     window_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent_,
                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (refusesLayered_) SetWindowSubclass(window_, RefuseLayered, 1, 0);
+  }
   return reinterpret_cast<Hwnd>(window_);
 }
 

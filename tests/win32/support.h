@@ -65,6 +65,8 @@ class FakePlayer final : public deskloop::IPlayerControl {
 
   void FireOpenState(std::int32_t s);
   void FirePlayState(std::int32_t s);
+  // From now on its window refuses WS_EX_LAYERED, as a control's might.
+  void RefuseLayeredStyle();
 
   deskloop::HResult PutURL(const char16_t* u) override;
   deskloop::HResult GetPlayState(std::int32_t* state) override;
@@ -82,6 +84,7 @@ class FakePlayer final : public deskloop::IPlayerControl {
   HWND parent_;
   deskloop::IPlayerEvents& sink_;
   HWND window_ = nullptr;
+  bool refusesLayered_ = false;
 };
 
 // The real form library with two test switches: another measured text

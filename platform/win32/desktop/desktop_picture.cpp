@@ -6,6 +6,7 @@
 #include "platform/form_library.h"
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/layer_watch.h"
+#include "platform/win32/desktop/picture_holder.h"
 #include "platform/win32/desktop/wallpaper_layer.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -95,6 +96,10 @@ class KeptPicture final : public IPlayerControl {
   HWND LiveParent() const;
   bool Wanted() const;
   void ShellChanged();
+  // What went into the layer: the holder, or the control's window itself.
+  HWND Entered() const { return holder_ ? holder_ : window_; }
+  bool StillInLayer() const;
+  void DropHolder();
 
   DesktopPictures& owner_;
   std::unique_ptr<IPlayerControl> inner_;
@@ -103,6 +108,7 @@ class KeptPicture final : public IPlayerControl {
   HWND parent_ = nullptr;     // what the program set
   HWND layer_ = nullptr;      // the real parent while in the wallpaper layer
   bool layered_ = false;      // made a layered child to enter Progman (24H2)
+  HWND holder_ = nullptr;     // 24H2: ours, layered, for a window that refuses it
   HWND hidden_ = nullptr;     // Windows 7: the WorkerW hidden, to show again
   HWND watched_ = nullptr;    // the shell's window whose end ends the layer
   LayerWatch watch_;
@@ -138,6 +144,7 @@ KeptPicture::~KeptPicture() {
     const HWND layer = layer_;
     ShowWindow(window_, SW_HIDE);
     inner_.reset();
+    DropHolder();
     if (hidden_ && IsWindow(hidden_)) ShowWindow(hidden_, SW_SHOWNA);
     ClearLastFrame(layer, layered_);
   }
@@ -162,6 +169,7 @@ void KeptPicture::Adopt(HWND window) {
   // windows: it takes the place the program gave the old one.
   layer_ = nullptr;
   layered_ = false;
+  DropHolder();
   if (hidden_ && IsWindow(hidden_)) ShowWindow(hidden_, SW_SHOWNA);
   hidden_ = nullptr;
   if (!shown_) inner_->SetVisible(false);
@@ -208,7 +216,7 @@ void KeptPicture::ShellStarted() {
 bool KeptPicture::Place() {
   // A layer that went with its shell leaves an orphan behind (Wine) or
   // nothing (Windows; Handle has made a new window then).
-  if (layer_ && (!IsWindow(layer_) || RealParent(window_) != layer_)) Leave();
+  if (layer_ && !StillInLayer()) Leave();
   if (!Wanted()) {
     watch_.Stop();
     if (layer_) Leave();
@@ -241,16 +249,15 @@ void KeptPicture::ShellChanged() {
     if (now) Enter(*now);
     return;
   }
-  const bool gone = !IsWindow(layer_) || RealParent(window_) != layer_ ||
-                    (watched_ && !IsWindow(watched_));
+  const bool gone = !StillInLayer() || (watched_ && !IsWindow(watched_));
   if (gone) {
     // Into the next layer, or hidden and awaiting one.
     Leave();
     Place();
   } else if (layered_ && now && now->parent == layer_) {
     // 24H2: a new WorkerW may have gone above the picture.
-    if (GetWindow(window_, GW_HWNDPREV) != now->above)
-      SetWindowPos(window_, now->above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (GetWindow(Entered(), GW_HWNDPREV) != now->above)
+      SetWindowPos(Entered(), now->above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     KeepWorkerLast(*now);
     watched_ = now->worker;
   }
@@ -259,13 +266,21 @@ void KeptPicture::ShellChanged() {
 bool KeptPicture::Enter(const WallpaperLayer& layer) {
   inner_->SetVisible(false);
   // 24H2: layered, with its alpha, before it enters; or it shows nothing.
+  // A control window that refuses the style enters in a holder that has it.
   if (layer.worker && !MakeLayeredChild(window_)) {
     MakePlainChild(window_);
-    return false;
+    holder_ = MakePictureHolder(container_ && IsWindow(container_) ? container_ : nullptr);
+    if (!holder_ || !Reparent(window_, holder_)) {
+      ::SetParent(window_, LiveParent());
+      DropHolder();
+      return false;
+    }
   }
-  if (!Reparent(window_, layer.parent)) {
+  if (!Reparent(Entered(), layer.parent)) {
     // Hidden where it is, as the program left it; the next placement tries
     // again.
+    if (holder_) ::SetParent(window_, LiveParent());
+    DropHolder();
     if (layer.worker) MakePlainChild(window_);
     return false;
   }
@@ -274,7 +289,7 @@ bool KeptPicture::Enter(const WallpaperLayer& layer) {
     ShowWindow(layer.hide, SW_HIDE);
     hidden_ = layer.hide;
   }
-  SetWindowPos(window_, layer.above ? layer.above : HWND_TOP, 0, 0, 0, 0,
+  SetWindowPos(Entered(), layer.above ? layer.above : HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   KeepWorkerLast(layer);
   layer_ = layer.parent;
@@ -283,8 +298,19 @@ bool KeptPicture::Enter(const WallpaperLayer& layer) {
   watched_ = layer.worker ? layer.worker : layer.hide ? layer.hide : layer.parent;
   watch_.Start(layer.parent, false, [this] { ShellChanged(); });
   ApplyRects();
+  if (holder_) ShowWindow(holder_, SW_SHOWNA);
   inner_->SetVisible(true);
   return true;
+}
+
+bool KeptPicture::StillInLayer() const {
+  return IsWindow(layer_) && RealParent(Entered()) == layer_ &&
+         (!holder_ || RealParent(window_) == holder_);
+}
+
+void KeptPicture::DropHolder() {
+  if (holder_ && IsWindow(holder_)) DestroyWindow(holder_);
+  holder_ = nullptr;
 }
 
 void KeptPicture::Leave() {
@@ -294,6 +320,7 @@ void KeptPicture::Leave() {
   watch_.Stop();
   inner_->SetVisible(false);
   ::SetParent(window_, LiveParent());
+  DropHolder();
   const bool inProgman = layered_;
   if (layered_) {
     MakePlainChild(window_);
@@ -331,6 +358,14 @@ HResult KeptPicture::PassRects(IInPlaceObject& object, const Rect& position, con
     // the program's parent. A parent gone with its shell: its successor.
     const HWND from = !parent_ || IsWindow(parent_) ? parent_ : DesktopWindowNow();
     MapWindowPoints(from, layer_, reinterpret_cast<POINT*>(r), 4);
+  }
+  if (holder_) {
+    // The holder takes the picture's place; the control fills it.
+    const POINT at{r[0].left, r[0].top};
+    SetWindowPos(holder_, nullptr, at.x, at.y, r[0].right - r[0].left, r[0].bottom - r[0].top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    OffsetRect(&r[0], -at.x, -at.y);
+    OffsetRect(&r[1], -at.x, -at.y);
   }
   return object.SetObjectRects({r[0].left, r[0].top, r[0].right, r[0].bottom},
                                {r[1].left, r[1].top, r[1].right, r[1].bottom});

@@ -18,10 +18,11 @@
 // "TaskbarCreated" (let through UIPI) a control window that went down with
 // the old shell is made again by the control, one left orphaned is taken
 // back, and either goes behind the new icons.
-// Lacks: desktops without composition, shells with no known layout and a
-// control window that refuses the layered style (the window stays hidden
-// there, as the program left it); an orphan stays where the system left it
-// until the shell announces itself.
+// A control window that refuses 24H2's layered style enters in a layered
+// holder of the program's own (picture_holder.h).
+// Lacks: desktops without composition and shells with no known layout (the
+// window stays hidden there, as the program left it); an orphan stays where
+// the system left it until the shell announces itself.
 #pragma once
 
 #include <windows.h>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/restore/crash_restore.h"
+
 namespace deskloop::win32 {
 
 namespace {
@@ -36,7 +38,7 @@ void LayerWatch::Start(HWND shellWindow, bool bounded, std::function<void()> cha
   if (!hook_) return;
   Watches().push_back(this);
   changed_ = std::move(changed);
-  if (bounded) deadline_ = SetTimer(nullptr, 0, kLayerWaitMs, OnTimer);
+  if (bounded) deadline_ = SetTimer(nullptr, 0, kLayerWaitMs, GuardedTimer<OnTimer>);
   Settle();
 }
 
@@ -61,7 +63,7 @@ void LayerWatch::Settle() {
 
 void LayerWatch::Arm(UINT ms) {
   if (settle_) KillTimer(nullptr, settle_);
-  settle_ = SetTimer(nullptr, 0, ms, OnTimer);
+  settle_ = SetTimer(nullptr, 0, ms, GuardedTimer<OnTimer>);
 }
 
 void CALLBACK LayerWatch::OnEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG,

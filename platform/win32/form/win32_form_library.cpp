@@ -36,18 +36,22 @@ Win32FormLibrary::Win32FormLibrary(Win32Application& app)
     : app_(app), instance_(GetModuleHandleW(nullptr)), dpi_(ScreenDpi()) {}
 
 Win32FormLibrary::~Win32FormLibrary() {
-  for (HFONT f : fonts_) DeleteObject(f);
+  for (const MadeFont& f : fonts_) DeleteObject(f.font);
 }
 
 HFONT Win32FormLibrary::MakeFont(const FontDesc& font) {
   // Heights are the resource's, made at 96 pixels per inch. Scaled to the
   // screen's, as the form library does, the measured text height grows
   // with the display scale and the layout with it (125 %: 15, 150 %: 18).
-  HFONT f = CreateFontW(MulDiv(font.height, dpi_, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  const std::int32_t height = MulDiv(font.height, dpi_, 96);
+  for (const MadeFont& made : fonts_)
+    if (made.height == height && made.charset == font.charset && made.name == font.name)
+      return made.font;
+  HFONT f = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                         Utf8ToWide(font.name).c_str());
-  if (f) fonts_.push_back(f);
+  if (f) fonts_.push_back({font.name, height, font.charset, f});
   return f;
 }
 
@@ -68,8 +72,9 @@ std::unique_ptr<IForm> Win32FormLibrary::CreateForm(const std::string& className
                                                     std::int32_t clientHeight,
                                                     const FontDesc& font) {
   // A form moved to a display of another scale gets its font made again
-  // for it; TextHeight measures at that scale from then on. The old fonts
-  // stay until the library goes, as a control may still hold one.
+  // for it (or the one made for that scale before); TextHeight measures at
+  // that scale from then on. The old fonts stay until the library goes, as
+  // a control may still hold one.
   auto fontForDpi = [this, font](int dpi) {
     dpi_ = dpi > 0 ? dpi : 96;
     return MakeFont(font);

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/form_library.h"
@@ -48,9 +49,18 @@ class Win32FormLibrary : public IFormLibrary {
  private:
   HFONT MakeFont(const FontDesc& font);
 
+  // Every font made, kept until the library goes; one per font and scale,
+  // so that measuring the form's font and making the form share it.
+  struct MadeFont {
+    std::string name;
+    std::int32_t height;  // scaled
+    std::int32_t charset;
+    HFONT font;
+  };
+
   Win32Application& app_;
   HINSTANCE instance_;
-  std::vector<HFONT> fonts_;
+  std::vector<MadeFont> fonts_;
   int dpi_;  // the pixels per inch fonts are made for
 };
 

@@ -176,6 +176,23 @@ void RestoreChangedDesktop() {
   Unlock();
 }
 
+void CrashFromCallback() {
+  // What the system hands the filters for an exception of the program's
+  // own code, raised here.
+  constexpr DWORD kCallbackException = 0xE0444C43;  // "DLC"
+  // Static, as in the filter: the stack may be what failed.
+  static CONTEXT context;
+  static EXCEPTION_RECORD exception;
+  RtlCaptureContext(&context);
+  exception.ExceptionCode = kCallbackException;
+  exception.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+  exception.ExceptionAddress = __builtin_return_address(0);
+  EXCEPTION_POINTERS pointers{&exception, &context};
+  UnhandledExceptionFilter(&pointers);
+  TerminateProcess(GetCurrentProcess(), kCallbackException);
+  for (;;) Sleep(INFINITE);
+}
+
 void InstallCrashRestore() {
   if (InterlockedExchange(&installed, 1) != 0) return;
   LetTimerExceptionsThrough();

@@ -1,6 +1,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/win32/program_arguments.h"
 #include "platform/win32/restore/restore_record.h"
 
 namespace deskloop::win32 {
@@ -43,15 +44,7 @@ bool ReadHex(const wchar_t*& p, unsigned long long* v) {
 // event that the watch sets once it holds the record, as the first
 // arguments, or nothing.
 bool Asked(DWORD* pid, unsigned long long* handle, unsigned long long* ready) {
-  const wchar_t* p = GetCommandLineW();
-  if (*p == L'"') {
-    p = std::wcschr(p + 1, L'"');
-    if (!p) return false;
-    ++p;
-  } else {
-    while (*p && *p != L' ' && *p != L'\t') ++p;
-  }
-  while (*p == L' ' || *p == L'\t') ++p;
+  const wchar_t* p = AfterProgramName(GetCommandLineW());
   const std::size_t n = std::wcslen(kSwitch);
   if (!Same(p, kSwitch, n) || p[n] != L' ') return false;
   p += n + 1;
