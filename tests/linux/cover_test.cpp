@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
@@ -283,6 +285,38 @@ TEST_F(LinuxCover, TwoHalvesCoverTogetherAndMovingOneAwayUncovers) {
   EXPECT_TRUE(WaitForEvent("mpv released"));
   XMoveWindow(d, top, 0, 0);
   XSync(d, False);
+  EXPECT_TRUE(WaitForEvent("mpv held", 2));
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+// A compositing manager may keep a minimised window's frame mapped (for its
+// thumbnails) and draw nothing of it: the client's _NET_WM_STATE_HIDDEN is
+// what tells. openbox unmaps the frame instead, and leaves alone a state
+// the client writes itself, so the client's own write stands in for such a
+// manager here.
+TEST_F(LinuxCover, AWindowTheManagerMarksHiddenDoesNotCoverWhileItsFrameStaysMapped) {
+  Start(MovingSilentClip());
+  Display* d = covers_.d;
+  const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv held"));
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const auto setState = [&](std::initializer_list<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* n : names) atoms.push_back(XInternAtom(d, n, False));
+    XChangeProperty(d, cover, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+    XSync(d, False);
+  };
+  setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+            "_NET_WM_STATE_HIDDEN"});
+  EXPECT_TRUE(WaitForEvent("mpv released")) << "a hidden client covers nothing";
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(d, cover, &a));
+  EXPECT_EQ(a.map_state, IsViewable) << "its frame is still mapped over the picture";
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  // Shown again (the manager's un-minimise): it covers again.
+  setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
   EXPECT_TRUE(WaitForEvent("mpv held", 2));
   EXPECT_FALSE(ProgramSawAPause());
 }
