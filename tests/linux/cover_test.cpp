@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -335,9 +336,17 @@ TEST_F(LinuxCover, ClipWithSoundKeepsPlayingItsSoundWithTheVideoOff) {
   EXPECT_GT(after, before + 0.3) << "the sound goes on";
   EXPECT_FALSE(ProgramSawAPause());
 
+  // The video comes back without the sound stopping or starting over.
+  const auto uncovered = std::chrono::steady_clock::now();
+  const double atUncover = std::atof(ipc_.Get("audio-pts").c_str());
   covers_.Unmap(cover);
   ASSERT_TRUE(WaitForEvent("mpv video on"));
   EXPECT_TRUE(WaitForMpv("vid", track));
+  S().Pump(milliseconds(600));
+  const double since =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - uncovered).count();
+  EXPECT_GT(std::atof(ipc_.Get("audio-pts").c_str()) - atUncover, since - 0.3)
+      << "no gap in the sound over the uncover";
 }
 
 TEST_F(LinuxCover, UsersOwnPauseIsKeptOverCoverAndUncover) {
