@@ -61,9 +61,12 @@ struct Cover {
     XMoveWindow(d, w, x, y);
     XFlush(d);
   }
-  // A 32 x 32 patch at the middle of the screen, as it shows now.
+  // A 32 x 32 patch of the clip's noise field (testsrc2's lower right),
+  // as it shows now: it changes with every frame, where most of the
+  // picture stands still between frames.
   std::vector<unsigned long> Patch() {
-    const int cx = DisplayWidth(d, DefaultScreen(d)) / 2, cy = DisplayHeight(d, DefaultScreen(d)) / 2;
+    const int cx = DisplayWidth(d, DefaultScreen(d)) * 83 / 100;
+    const int cy = DisplayHeight(d, DefaultScreen(d)) * 74 / 100;
     std::vector<unsigned long> p;
     if (XImage* i = XGetImage(d, DefaultRootWindow(d), cx - 16, cy - 16, 32, 32, AllPlanes, ZPixmap)) {
       for (int y = 0; y < 32; ++y)
@@ -81,6 +84,11 @@ bool All(const std::vector<unsigned long>& p, unsigned long colour) {
 void Prepare(linux_tests::Session& s, bool followed) {
   linux_tests::ClearWorkArea(s.Context().display);
   s.Context().mpvOptions = {{"ao", "null"}};
+  // Where the time goes: mpv's own log, with its timestamps.
+  if (const char* log = std::getenv("DESKLOOP_BENCH_MPV_LOG"); log && *log) {
+    s.Context().mpvOptions.emplace_back("log-file", log);
+    s.Context().mpvOptions.emplace_back("msg-level", "all=debug");
+  }
   if (!followed) s.Native().StopFollowingCover();
 }
 

@@ -16,8 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
@@ -287,6 +290,38 @@ TEST_F(LinuxCover, TwoHalvesCoverTogetherAndMovingOneAwayUncovers) {
   EXPECT_FALSE(ProgramSawAPause());
 }
 
+// A compositing manager may keep a minimised window's frame mapped (for its
+// thumbnails) and draw nothing of it: the client's _NET_WM_STATE_HIDDEN is
+// what tells. openbox unmaps the frame instead, and leaves alone a state
+// the client writes itself, so the client's own write stands in for such a
+// manager here.
+TEST_F(LinuxCover, AWindowTheManagerMarksHiddenDoesNotCoverWhileItsFrameStaysMapped) {
+  Start(MovingSilentClip());
+  Display* d = covers_.d;
+  const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(WaitForEvent("mpv held"));
+  const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+  const auto setState = [&](std::initializer_list<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* n : names) atoms.push_back(XInternAtom(d, n, False));
+    XChangeProperty(d, cover, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()),
+                    static_cast<int>(atoms.size()));
+    XSync(d, False);
+  };
+  setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+            "_NET_WM_STATE_HIDDEN"});
+  EXPECT_TRUE(WaitForEvent("mpv released")) << "a hidden client covers nothing";
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(d, cover, &a));
+  EXPECT_EQ(a.map_state, IsViewable) << "its frame is still mapped over the picture";
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  // Shown again (the manager's un-minimise): it covers again.
+  setState({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+  EXPECT_TRUE(WaitForEvent("mpv held", 2));
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
 TEST_F(LinuxCover, ClipWithSoundKeepsPlayingItsSoundWithTheVideoOff) {
   Start(MovingWithSoundClip());
   const std::string track = ipc_.Get("vid");
@@ -301,9 +336,17 @@ TEST_F(LinuxCover, ClipWithSoundKeepsPlayingItsSoundWithTheVideoOff) {
   EXPECT_GT(after, before + 0.3) << "the sound goes on";
   EXPECT_FALSE(ProgramSawAPause());
 
+  // The video comes back without the sound stopping or starting over.
+  const auto uncovered = std::chrono::steady_clock::now();
+  const double atUncover = std::atof(ipc_.Get("audio-pts").c_str());
   covers_.Unmap(cover);
   ASSERT_TRUE(WaitForEvent("mpv video on"));
   EXPECT_TRUE(WaitForMpv("vid", track));
+  S().Pump(milliseconds(600));
+  const double since =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - uncovered).count();
+  EXPECT_GT(std::atof(ipc_.Get("audio-pts").c_str()) - atUncover, since - 0.3)
+      << "no gap in the sound over the uncover";
 }
 
 TEST_F(LinuxCover, UsersOwnPauseIsKeptOverCoverAndUncover) {

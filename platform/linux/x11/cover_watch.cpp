@@ -11,19 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/x11/xcb_reply.h"
 #include "platform/shared/cover_region.h"
 
 namespace deskloop::linux_platform {
 
 namespace {
-
-template <class Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-Owned<Reply> Own(Reply* r) {
-  return Owned<Reply>(r, &std::free);
-}
 
 Rect Outer(int x, int y, int w, int h, int border) {
   return {x, y, x + w + 2 * border, y + h + 2 * border};
@@ -56,10 +49,14 @@ CoverWatch::CoverWatch(const char* displayName) {
   }
   if (const auto* shape = xcb_get_extension_data(c_, &xcb_shape_id); shape && shape->present)
     shapeOpcode_ = shape->major_opcode;
-  const char opacity[] = "_NET_WM_WINDOW_OPACITY";
-  if (auto atom = Own(xcb_intern_atom_reply(
-          c_, xcb_intern_atom(c_, 0, sizeof opacity - 1, opacity), nullptr)))
-    opacityAtom_ = atom->atom;
+  const char* const names[] = {"_NET_WM_WINDOW_OPACITY", "WM_STATE", "_NET_WM_STATE",
+                               "_NET_WM_STATE_HIDDEN"};
+  unsigned long* const atoms[] = {&opacityAtom_, &wmStateAtom_, &netStateAtom_, &hiddenAtom_};
+  xcb_intern_atom_cookie_t cookies[4];
+  for (int i = 0; i < 4; ++i)
+    cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+  for (int i = 0; i < 4; ++i)
+    if (auto atom = Own(xcb_intern_atom_reply(c_, cookies[i], nullptr))) *atoms[i] = atom->atom;
   if (auto tree = Own(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr))) {
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
@@ -200,9 +197,17 @@ void CoverWatch::Take(const void* event) {
       break;
     }
     case XCB_PROPERTY_NOTIFY: {
+      // The root's _NET_ACTIVE_WINDOW needs nothing here: like every event
+      // it has the picture worked out again (Read).
       const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-      if (n->window != root_ && n->atom == opacityAtom_)
+      if (n->window == root_) break;
+      if (n->atom == opacityAtom_) {
         if (auto at = Find(n->window); at != stack_.end()) at->looked = false;
+      } else if (n->atom == netStateAtom_) {
+        // On the client, below its frame: the frame is looked at again.
+        for (TopLevel& t : stack_)
+          if (t.client == n->window) t.looked = false;
+      }
       break;
     }
     default:
@@ -231,6 +236,7 @@ void CoverWatch::Look() {
     xcb_change_window_attributes(c_, t.id, XCB_CW_EVENT_MASK, &mask);
     asked.push_back(a);
   }
+  std::vector<unsigned long> managed;
   for (const Asked& a : asked) {
     auto attributes = Own(xcb_get_window_attributes_reply(c_, a.attributes, nullptr));
     auto geometry = Own(xcb_get_geometry_reply(c_, a.geometry, nullptr));
@@ -257,7 +263,10 @@ void CoverWatch::Look() {
     }
     at->opaque = attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && geometry->depth != 32 &&
                  !(shape && shape->bounding_shaped) && !translucent;
+    // What the window manager says of its client matters only for a cover.
+    if (at->mapped && at->opaque && !at->overrideRedirect) managed.push_back(a.id);
   }
+  if (!managed.empty()) LookClients(managed);
 }
 
 void CoverWatch::Trace(Picture& p, unsigned long window) {
@@ -309,7 +318,7 @@ bool CoverWatch::Unseen(const Picture& p) const {
   if (at == stack_.end()) return false;
   std::vector<Rect> covers;
   for (++at; at != stack_.end(); ++at) {
-    if (!at->mapped || !at->looked || !at->opaque) continue;
+    if (!at->mapped || !at->looked || !at->opaque || at->hidden) continue;
     if (at->overrideRedirect) {
       if (Contains(at->rect, p.rect)) return true;
       continue;

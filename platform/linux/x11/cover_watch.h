@@ -9,19 +9,25 @@
 // (the main window minimised), when the screen saver is on, or when the
 // opaque windows above its top-level leave no pixel of it uncovered
 // (cover_region.h). Cover is a mapped InputOutput window of a depth below 32
-// that has no bounding shape and no _NET_WM_WINDOW_OPACITY below opaque; an
-// override-redirect window (a tooltip, a menu, a notification, a locker)
-// counts only when it covers the whole picture by itself.
+// that has no bounding shape and no _NET_WM_WINDOW_OPACITY below opaque,
+// and whose client the window manager does not mark _NET_WM_STATE_HIDDEN
+// (a manager that keeps a minimised window's frame mapped, for its
+// thumbnails, draws nothing of it); an override-redirect window (a
+// tooltip, a menu, a notification, a locker) counts only when it covers
+// the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
+// a cue to work the picture out again and nothing more: activation by
+// itself moves no window, and the raise that goes with it comes as a
+// configure notify.
 //
 // Bursts (a window dragged across the screen) are taken whole: each time
 // the socket has data every queued event is read, and the picture is
 // worked out once after that, in a posted call on the Qt loop.
 //
 // Implements: the cover of pictures whose window lies anywhere below the
-// root, each told when its state changes. Lacks: DPMS (the server sends no
-// event for it), a shape or opacity set after a window was first seen
-// until that window is configured or mapped again, and compositors that
-// draw windows elsewhere than X places them.
+// root, each told when its state changes. Lacks: DPMS (no event for it
+// here: see docs/linux.md), a shape set after a window was mapped until it
+// is mapped again, windows left mapped on another virtual desktop, and
+// compositors that draw windows elsewhere than X places them.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +64,9 @@ class CoverWatch {
     bool overrideRedirect = false;
     bool opaque = false;  // what only a look tells; valid once looked
     bool looked = false;
+    unsigned long client = 0;  // the managed window it holds (WM_STATE); 0 none
+    bool searched = false;     // client looked for
+    bool hidden = false;       // the client's _NET_WM_STATE_HIDDEN
   };
   struct Picture {
     std::function<void(bool)> told;
@@ -73,6 +82,7 @@ class CoverWatch {
   void Later();
   void Settle();
   void Look();
+  void LookClients(const std::vector<unsigned long>& ids);  // cover_clients.cpp
   void Trace(Picture& p, unsigned long window);
   bool Unseen(const Picture& p) const;
   std::vector<TopLevel>::iterator Find(unsigned long id);
@@ -87,6 +97,9 @@ class CoverWatch {
   std::uint8_t saverEvent_ = 0;  // 0: no screen saver extension
   std::uint8_t shapeOpcode_ = 0;
   unsigned long opacityAtom_ = 0;
+  unsigned long wmStateAtom_ = 0;
+  unsigned long netStateAtom_ = 0;
+  unsigned long hiddenAtom_ = 0;
   bool saverOn_ = false;
   bool posted_ = false;
   bool chainsMoved_ = false;
