@@ -30,13 +30,14 @@ export DESKLOOP_TEST_CLIPS=$(realpath "$clips")
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 # One X server for the whole run; the tests take turns with its root window.
 # Not on a Wayland session's compositor: the X11 picture is what these test.
-timeout 600 env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+timeout 600 env -u WAYLAND_DISPLAY bash tests/linux/on_xvfb.sh -screen 0 1280x1024x24 -nolisten tcp -- \
   ctest --test-dir "$build/tests/linux" --output-on-failure --timeout 120
 
 # The desktop table: each desktop started for real from Debian's packages,
 # each on an X server and session bus of its own (tests/linux/desktop_row.sh).
 for row in feh picom pcmanfm xfdesktop xfdesktop-composited; do
-  timeout 120 env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session -- \
+  timeout 120 env -u WAYLAND_DISPLAY bash tests/linux/on_xvfb.sh -screen 0 1280x1024x24 -nolisten tcp -- \
+    dbus-run-session -- \
     bash tests/linux/desktop_row.sh "$row" "$build/tests/linux/deskloop_linux_child" \
     "$clips/moving-320x240.mp4" "$build/desktop-rows/$row" 2> >(grep -v "fd limit" >&2)
 done
