@@ -2,7 +2,8 @@
 # A soak of the window-mode switching on a Wayland desktop (a benchmark, not
 # a test): under headless sway, SWITCHES (default 2000) clicks of the
 # "壁紙ビデオ" box, each moving the picture between the window and the layer
-# surface, and the resident memory after the first 20 and after the last.
+# surface, and the resident memory after the first 20, after 200 and after
+# the last.
 # DESKLOOP_BUILD_ROOT moves the build folder (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A soak of the window-mode switching on an X11 desktop (a benchmark, not a
+# test): under Xvfb and openbox, SWITCHES (default 2000) clicks of the
+# "壁紙ビデオ" box, each moving the picture between the window and the root
+# window, and the resident memory after the first 20, after 200 (the clip
+# has ended and opened again by then) and after the last.
+# DESKLOOP_BUILD_ROOT moves the build folder (default build/).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+switches=${SWITCHES:-2000}
+source bench/linux/common.sh
+build=${DESKLOOP_BUILD_ROOT:-build}/linux
+cmake --preset linux -B "$build" -DDESKLOOP_LINUX_TESTS=ON >/dev/null
+cmake --build "$build" --target deskloop_linux_child >/dev/null
+clip=$build/bench-clips/moving-320x240.mp4
+mkdir -p "$(dirname "$clip")"
+[[ -s $clip ]] || ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=6 \
+  -pix_fmt yuv420p -c:v libx264 "$clip"
+
+start_low_display
+openbox >/dev/null 2>&1 &
+wm=$!
+trap 'kill "$wm" "$low_display_pid" 2>/dev/null || true' EXIT
+sleep 1
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+log=$(mktemp)
+DESKLOOP_SWITCHES=$((switches / 2)) env -u WAYLAND_DISPLAY "$build/tests/linux/deskloop_linux_child" \
+  toggle "$clip" >"$log" 2>/dev/null &
+program=$!
+for _ in $(seq 6000); do
+  grep -q '^toggled$' "$log" && break
+  kill -0 $program 2>/dev/null || { echo "the program ended: $(cat "$log")" >&2; exit 1; }
+  sleep 0.1
+done
+kill $program 2>/dev/null || true
+read -r first warm last < <(awk '/^rss /{v[n++]=$3} END{print v[0], v[n > 2 ? 1 : 0], v[n-1]}' "$log")
+echo "x11 soak: $switches switches; resident ${first} kB after 20, ${warm} kB after 200, ${last} kB at the end: $((last - warm)) kB more since 200"
+rm -f "$log"
