@@ -10,13 +10,7 @@ cd "$(dirname "$0")/../.."
 
 switches=${SWITCHES:-2000}
 source bench/linux/common.sh
-build=${DESKLOOP_BUILD_ROOT:-build}/linux
-cmake --preset linux -B "$build" -DDESKLOOP_LINUX_TESTS=ON >/dev/null
-cmake --build "$build" --target deskloop_linux_child >/dev/null
-clip=$build/bench-clips/moving-320x240.mp4
-mkdir -p "$(dirname "$clip")"
-[[ -s $clip ]] || ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=6 \
-  -pix_fmt yuv420p -c:v libx264 "$clip"
+build_switching
 
 start_low_display
 openbox >/dev/null 2>&1 &
@@ -25,8 +19,8 @@ trap 'kill "$wm" "$low_display_pid" 2>/dev/null || true' EXIT
 sleep 1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 log=$(mktemp)
-DESKLOOP_SWITCHES=$((switches / 2)) env -u WAYLAND_DISPLAY "$build/tests/linux/deskloop_linux_child" \
-  toggle "$clip" >"$log" 2>/dev/null &
+DESKLOOP_SWITCHES=$((switches / 2)) env -u WAYLAND_DISPLAY "$child" toggle \
+  "$clip" >"$log" 2>/dev/null &
 program=$!
 for _ in $(seq 6000); do
   grep -q '^toggled$' "$log" && break

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <malloc.h>
+
 #include <stdexcept>
 
 #include "platform/linux/x11/cover_watch.h"
@@ -66,7 +68,16 @@ LinuxPlatform::LinuxPlatform() {
 #ifdef DESKLOOP_WAYLAND
   picture_ = ConnectDesktopPicture();
   context_.picture = picture_.get();
-  if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
+  if (picture_) {
+    desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
+#ifdef __GLIBC__
+    // mpv re-opens its window output at each switch to and from the layer
+    // surface, and what the threads of each new output (llvmpipe's, without
+    // a GPU) free stays in arenas glibc keeps for them: some 100 MB over a
+    // few hundred switches. With one arena the process keeps its size.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+  }
 #endif
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
