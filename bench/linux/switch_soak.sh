@@ -28,6 +28,6 @@ for _ in $(seq 6000); do
   sleep 0.1
 done
 kill $program 2>/dev/null || true
-read -r first warm last < <(awk '/^rss /{v[n++]=$3} END{print v[0], v[(n > 2) ? 1 : 0], v[n-1]}' "$log")
-echo "x11 soak: $switches switches; resident ${first} kB after 20, ${warm} kB after 200, ${last} kB at the end: $((last - warm)) kB more since 200"
+read -r first at warm last < <(awk 'BEGIN{n = 0} /^rss /{s[n]=$2; v[n++]=$3} END{w = (n > 2) ? 1 : 0; print v[0], s[w], v[w], v[n-1]}' "$log")
+echo "x11 soak: $switches switches; resident ${first} kB after 20, ${warm} kB after $at, ${last} kB at the end: $((last - warm)) kB more since $at"
 rm -f "$log"

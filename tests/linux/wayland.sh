@@ -177,9 +177,9 @@ if [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]]; then
   # "rss SWITCHES KB" after 20 switches, every 200 and at the end. The growth
   # counts from 200 on, once the clip has ended and opened again (its first
   # reopening takes some MB once, with or without switches).
-  read -r first warm last < <(awk '/^rss /{v[n++]=$3} END{print v[0], v[(n > 2) ? 1 : 0], v[n-1]}' \
+  read -r first at warm last < <(awk 'BEGIN{n = 0} /^rss /{s[n]=$2; v[n++]=$3} END{w = (n > 2) ? 1 : 0; print v[0], s[w], v[w], v[n-1]}' \
     "$run/program.log")
-  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${first} kB after 20, ${warm} kB after 200, ${last} kB at the end: $((last - warm)) kB more since 200; $(layer_surfaces) layer surface left"
+  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${first} kB after 20, ${warm} kB after $at, ${last} kB at the end: $((last - warm)) kB more since $at; $(layer_surfaces) layer surface left"
   swaymsg -q '[title="^Form1$"] kill'
   stop_sway
   exit 0
