@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/linux/x11/cover_watch.h"
@@ -39,6 +40,15 @@ char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
+#if defined(DESKLOOP_WAYLAND) && defined(__GLIBC__)
+  // On a Wayland session mpv re-opens its window output at each switch to
+  // and from the layer surface, and what the threads of each new output
+  // (llvmpipe's, without a GPU) free stays in arenas glibc keeps for them:
+  // some 100 MB over a few hundred switches. One arena, set while this is
+  // still the only thread, keeps the process near its size.
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    mallopt(M_ARENA_MAX, 1);
+#endif
   // Forked while this is the only thread: the guardian lives on plain
   // read() and Xlib.
   guardian_ = std::make_unique<Guardian>();
@@ -68,16 +78,7 @@ LinuxPlatform::LinuxPlatform() {
 #ifdef DESKLOOP_WAYLAND
   picture_ = ConnectDesktopPicture();
   context_.picture = picture_.get();
-  if (picture_) {
-    desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
-#ifdef __GLIBC__
-    // mpv re-opens its window output at each switch to and from the layer
-    // surface, and what the threads of each new output (llvmpipe's, without
-    // a GPU) free stays in arenas glibc keeps for them: some 100 MB over a
-    // few hundred switches. With one arena the process keeps its size.
-    mallopt(M_ARENA_MAX, 1);
-#endif
-  }
+  if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
 #endif
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
