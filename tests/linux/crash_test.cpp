@@ -94,7 +94,11 @@ TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
   {
     ChildProcess program({death.mode, Green640Clip()});
     ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
-    EXPECT_TRUE(root.Blanked());
+    // A program that dies by itself may be gone, and the wallpaper back,
+    // before the test looks.
+    if (death.signal) {
+      EXPECT_TRUE(root.Blanked());
+    }
     if (death.signal && death.toTheGroup)
       program.SignalGroup(death.signal);
     else if (death.signal)
