@@ -78,6 +78,16 @@ void CoverWatch::Watch(unsigned long window, std::function<void(bool)> told) {
   if (c_) Later();
 }
 
+void CoverWatch::WorkAreaFrom(std::function<Rect()> area) {
+  workAreaFrom_ = std::move(area);
+  WorkAreaChanged();
+}
+
+void CoverWatch::WorkAreaChanged() {
+  workAreaKnown_ = false;
+  if (c_ && !pictures_.empty()) Later();
+}
+
 void CoverWatch::Unwatch(unsigned long window) {
   pictures_.erase(window);
   chainsMoved_ = true;  // the chained set is rebuilt
@@ -306,26 +316,28 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
          r.right + geometry->x + inside, r.bottom + geometry->y + inside};
     w = tree->parent;
   }
+  p.onTheDesktop = p.chain.size() == 1;
   p.rect = Intersection(r, screen_);
 }
 
-bool CoverWatch::Unseen(const Picture& p) const {
+bool CoverWatch::Unseen(const Picture& p) {
   if (p.chain.empty() || IsEmpty(p.rect)) return false;
   if (saverOn_ || !p.shown) return true;
   const unsigned long top = p.chain.back();
   auto at = std::find_if(stack_.begin(), stack_.end(),
                          [top](const TopLevel& t) { return t.id == top; });
   if (at == stack_.end()) return false;
-  std::vector<Rect> covers;
+  if (p.onTheDesktop && !workAreaKnown_ && workAreaFrom_) {
+    workArea_ = workAreaFrom_();
+    workAreaKnown_ = true;
+  }
+  std::vector<Rect> covers, alone;
   for (++at; at != stack_.end(); ++at) {
     if (!at->mapped || !at->looked || !at->opaque || at->hidden) continue;
-    if (at->overrideRedirect) {
-      if (Contains(at->rect, p.rect)) return true;
-      continue;
-    }
-    covers.push_back(at->rect);
+    (at->overrideRedirect ? alone : covers).push_back(at->rect);
   }
-  return !AnyPixelUncovered(p.rect, covers);
+  const Rect area = p.onTheDesktop && workAreaKnown_ ? workArea_ : Rect{};
+  return WhollyCovered(CoverTargets(p.rect, p.onTheDesktop, area, {screen_}), covers, alone);
 }
 
 void CoverWatch::Settle() {
