@@ -283,6 +283,7 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
   p.traced = true;
   p.chain.clear();
   p.shown = true;
+  p.onTheDesktop = false;
   p.rect = {};
   const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   Rect r{};
@@ -320,17 +321,13 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
   p.rect = Intersection(r, screen_);
 }
 
-bool CoverWatch::Unseen(const Picture& p) {
+bool CoverWatch::Unseen(const Picture& p) const {
   if (p.chain.empty() || IsEmpty(p.rect)) return false;
   if (saverOn_ || !p.shown) return true;
   const unsigned long top = p.chain.back();
   auto at = std::find_if(stack_.begin(), stack_.end(),
                          [top](const TopLevel& t) { return t.id == top; });
   if (at == stack_.end()) return false;
-  if (p.onTheDesktop && !workAreaKnown_ && workAreaFrom_) {
-    workArea_ = workAreaFrom_();
-    workAreaKnown_ = true;
-  }
   std::vector<Rect> covers, alone;
   for (++at; at != stack_.end(); ++at) {
     if (!at->mapped || !at->looked || !at->opaque || at->hidden) continue;
@@ -350,6 +347,12 @@ void CoverWatch::Settle() {
   for (auto& [window, p] : pictures_) {
     if (retrace || !p.traced) Trace(p, window);
     chained_.insert(p.chain.begin(), p.chain.end());
+    // Round trips on the platform's connection: only when a picture on the
+    // desktop needs it, and once per change.
+    if (p.onTheDesktop && !p.chain.empty() && !workAreaKnown_ && workAreaFrom_) {
+      workArea_ = workAreaFrom_();
+      workAreaKnown_ = true;
+    }
   }
   xcb_flush(c_);
   // Told last: a listener may watch or unwatch.

@@ -13,13 +13,13 @@
 // as on Windows, so that a panel that does not count as cover (translucent,
 // override-redirect) leaves it unseen behind a window that fills the work
 // area. The work area is asked of the platform once a desktop's picture
-// needs it and again after each change of it, never per event. Cover is a mapped InputOutput window of a depth below 32
-// that has no bounding shape and no _NET_WM_WINDOW_OPACITY below opaque,
-// and whose client the window manager does not mark _NET_WM_STATE_HIDDEN
-// (a manager that keeps a minimised window's frame mapped, for its
-// thumbnails, draws nothing of it); an override-redirect window (a
-// tooltip, a menu, a notification, a locker) counts only when it covers
-// the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
+// needs it and again after each change of it, never per event. Cover is a
+// mapped InputOutput window of a depth below 32 that has no bounding shape
+// and no _NET_WM_WINDOW_OPACITY below opaque, and whose client the window
+// manager does not mark _NET_WM_STATE_HIDDEN (a manager that keeps a
+// minimised window's frame mapped, for its thumbnails, draws nothing of
+// it); an override-redirect window (a tooltip, a menu, a notification, a
+// locker) counts only when it covers the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
 // a cue to work the picture out again and nothing more: activation by
 // itself moves no window, and the raise that goes with it comes as a
 // configure notify.
@@ -95,7 +95,7 @@ class CoverWatch {
   void Look();
   void LookClients(const std::vector<unsigned long>& ids);  // cover_clients.cpp
   void Trace(Picture& p, unsigned long window);
-  bool Unseen(const Picture& p);
+  bool Unseen(const Picture& p) const;
   std::vector<TopLevel>::iterator Find(unsigned long id);
   void Restack(unsigned long id, unsigned long above, bool onTop);
 
