@@ -79,5 +79,74 @@ TEST(Intersection, OfDisjointRectanglesIsEmpty) {
   EXPECT_EQ(Intersection({0, 0, 10, 10}, {5, -5, 20, 7}), (Rect{5, 0, 10, 7}));
 }
 
+struct TargetsCase {
+  std::string name;
+  Rect picture;
+  bool onTheDesktop;
+  Rect workArea;
+  std::vector<Rect> shown;
+  std::vector<Rect> targets;
+};
+
+class CoverTargetsTable : public testing::TestWithParam<TargetsCase> {};
+
+TEST_P(CoverTargetsTable, Answers) {
+  const TargetsCase& c = GetParam();
+  EXPECT_EQ(CoverTargets(c.picture, c.onTheDesktop, c.workArea, c.shown), c.targets);
+}
+
+// A square picture placed to cover a work area above a 40-pixel panel.
+const Rect kWorkArea{0, 0, 1280, 984};
+const Rect kSquare{0, -148, 1280, 1132};
+const Rect kLeftMonitor{0, 0, 1280, 1024}, kRightMonitor{1280, 0, 2560, 768};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoverTargetsTable,
+    testing::Values(
+        TargetsCase{"OnTheDesktopOnlyTheWorkArea", kSquare, true, kWorkArea, {kScreen}, {kWorkArea}},
+        TargetsCase{"OnTheDesktopWithNoWorkAreaKnownTheScreen",
+                    kSquare, true, {}, {kScreen}, {kScreen}},
+        TargetsCase{"OnTheDesktopOutsideTheWorkAreaNothing",
+                    {0, 990, 1280, 1024}, true, kWorkArea, {kScreen}, {}},
+        TargetsCase{"InAWindowTheWorkAreaDoesNotCount",
+                    {100, 900, 500, 1024}, false, kWorkArea, {kScreen}, {{100, 900, 500, 1024}}},
+        TargetsCase{"InAWindowEachMonitorItLiesOn",
+                    {1000, 700, 1500, 900},
+                    false,
+                    kWorkArea,
+                    {kLeftMonitor, kRightMonitor},
+                    {{1000, 700, 1280, 900}, {1280, 700, 1500, 768}}},
+        TargetsCase{"InAWindowOffEveryMonitorNothing",
+                    {1300, 800, 1400, 900}, false, {}, {kLeftMonitor, kRightMonitor}, {}}),
+    [](const testing::TestParamInfo<TargetsCase>& info) { return info.param.name; });
+
+struct WhollyCase {
+  std::string name;
+  std::vector<Rect> targets, covers, alone;
+  bool covered;
+};
+
+class WhollyCoveredTable : public testing::TestWithParam<WhollyCase> {};
+
+TEST_P(WhollyCoveredTable, Answers) {
+  const WhollyCase& c = GetParam();
+  EXPECT_EQ(WhollyCovered(c.targets, c.covers, c.alone), c.covered);
+}
+
+const Rect kLeft{0, 0, 640, 1024}, kRight{640, 0, 1280, 1024};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhollyCoveredTable,
+    testing::Values(
+        WhollyCase{"NoTargetIsLeftAlone", {}, {kScreen}, {}, false},
+        WhollyCase{"OneTargetCovered", {kWorkArea}, {kScreen}, {}, true},
+        WhollyCase{"OneTargetAColumnFree", {kWorkArea}, {{0, 0, 1279, 1024}}, {}, false},
+        WhollyCase{"ACoverOnItsOwnOverAll", {kWorkArea}, {}, {kScreen}, true},
+        WhollyCase{"CoversOnTheirOwnDoNotAddUp", {kScreen}, {}, {kLeft, kRight}, false},
+        WhollyCase{"ACoverOnItsOwnWithOthers", {kLeft, kRight}, {kRight}, {kLeft}, true},
+        WhollyCase{"OneOfTwoTargetsSeen", {kLeft, kRight}, {kLeft}, {}, false},
+        WhollyCase{"BothTargetsCovered", {kLeft, kRight}, {kScreen}, {}, true}),
+    [](const testing::TestParamInfo<WhollyCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace deskloop

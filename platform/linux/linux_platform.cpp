@@ -17,6 +17,7 @@
 #include "platform/linux/guardian.h"
 #include "platform/linux/qt/qt_application.h"
 #include "platform/linux/qt/qt_form_library.h"
+#include "platform/linux/x11/work_area.h"
 #include "platform/linux/x11/x11_desktop.h"
 #include "platform/linux/signal_watch.h"
 #include "platform/linux/x11/x11_util.h"
@@ -83,7 +84,14 @@ LinuxPlatform::LinuxPlatform() {
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
-  stacking_->OnAreaChanged([this] { PlaceAgain(); });
+  // The picture on the desktop counts only inside the work area, worked out
+  // as for its placement, and again after the stacking's connection hears
+  // of a change (_NET_WORKAREA, _NET_CURRENT_DESKTOP, RandR).
+  cover_->WorkAreaFrom([this] { return PrimaryWorkArea(context_.display, context_.root); });
+  stacking_->OnAreaChanged([this] {
+    if (cover_) cover_->WorkAreaChanged();
+    PlaceAgain();
+  });
 }
 
 void LinuxPlatform::PlaceAgain() {

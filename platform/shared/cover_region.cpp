@@ -43,4 +43,29 @@ bool AnyPixelUncovered(const Rect& target, const std::vector<Rect>& covers) {
   return true;
 }
 
+std::vector<Rect> CoverTargets(const Rect& picture, bool onTheDesktop, const Rect& workArea,
+                               const std::vector<Rect>& shown) {
+  std::vector<Rect> targets;
+  const auto add = [&](const Rect& area) {
+    if (const Rect t = Intersection(picture, area); !IsEmpty(t)) targets.push_back(t);
+  };
+  if (onTheDesktop && !IsEmpty(workArea)) {
+    add(workArea);
+    return targets;
+  }
+  for (const Rect& area : shown) add(area);
+  return targets;
+}
+
+bool WhollyCovered(const std::vector<Rect>& targets, const std::vector<Rect>& covers,
+                   const std::vector<Rect>& alone) {
+  if (targets.empty()) return false;
+  for (const Rect& t : targets) {
+    const bool byOne =
+        std::any_of(alone.begin(), alone.end(), [&](const Rect& r) { return Contains(r, t); });
+    if (!byOne && AnyPixelUncovered(t, covers)) return false;
+  }
+  return true;
+}
+
 }  // namespace deskloop

@@ -116,6 +116,59 @@ struct Covers {
     XUnmapWindow(d, win);
     XSync(d, False);
   }
+  // A panel along the bottom edge that reserves its strip (a strut) and is
+  // see-through (an ARGB visual, depth 32), as a compositing desktop's
+  // panel is: it never counts as cover. 0 when the server has no such
+  // visual.
+  unsigned long TranslucentDock(int height) {
+    XVisualInfo v{};
+    if (!XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &v)) return 0;
+    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+    XSetWindowAttributes a{};
+    a.colormap = XCreateColormap(d, Root(d), v.visual, AllocNone);
+    a.background_pixel = 0x80202020;
+    a.border_pixel = 0;
+    const Window win = XCreateWindow(d, Root(d), 0, h - height, static_cast<unsigned>(w),
+                                     static_cast<unsigned>(height), 0, 32, InputOutput, v.visual,
+                                     CWColormap | CWBackPixel | CWBorderPixel, &a);
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, win, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    // left, right, top, bottom, then each edge's start and end.
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, w - 1};
+    XChangeProperty(d, win, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(d, win, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(d, win);
+    XSync(d, False);
+    return win;
+  }
+  // The window manager's _NET_WORKAREA of the first desktop, as x, y, w, h.
+  std::vector<long> WorkArea() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> area;
+    if (XGetWindowProperty(d, Root(d), XInternAtom(d, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4)
+      area.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+    if (data) XFree(data);
+    return area;
+  }
+  // The top-level window (a frame, or the window itself) that holds win.
+  unsigned long TopLevelOf(unsigned long win) {
+    for (;;) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      if (!XQueryTree(d, win, &root, &parent, &children, &n)) return 0;
+      if (children) XFree(children);
+      if (parent == root) return win;
+      win = parent;
+    }
+  }
 };
 
 // mpv's JSON IPC: one property's value as the reply's text after "data":.
@@ -182,6 +235,11 @@ std::string MovingWithSoundClip() {
   return Clip("moving-tone-320x240.mp4",
               "-f lavfi -i testsrc2=s=320x240:r=25:d=20 -f lavfi -i sine=f=440:d=20 "
               "-pix_fmt yuv420p -c:v libx264 -c:a aac -shortest");
+}
+// Square: on a work area wider than high it overhangs the top and bottom.
+std::string MovingSquareSilentClip() {
+  return Clip("moving-silent-240x240.mp4",
+              "-f lavfi -i testsrc2=s=240x240:r=25:d=20 -pix_fmt yuv420p -c:v libx264");
 }
 std::string MovingSilentClip() {
   return Clip("moving-silent-320x240.mp4",
@@ -270,6 +328,49 @@ TEST_F(LinuxCover, OneColumnLeftFreeKeepsPlayingAndATooltipThereDoesNotCount) {
   covers_.Unmap(tooltip);
   covers_.Unmap(tooltip2);
   EXPECT_FALSE(ProgramSawAPause());
+}
+
+// On the desktop only the work area counts: the strip a panel reserves lies
+// outside it, and a see-through panel there leaves the picture under it
+// seen but never counts as cover. A window filling the work area covers
+// the picture; one that leaves a column of it free does not.
+TEST_F(LinuxCover, OnTheDesktopAWindowFillingTheWorkAreaCoversItBesideATranslucentPanel) {
+  Start(MovingSquareSilentClip());
+  Display* d = covers_.d;
+  const int w = ScreenWidth(d), h = ScreenHeight(d), panel = 40;
+  const unsigned long dock = covers_.TranslucentDock(panel);
+  if (!dock) GTEST_SKIP() << "no 32-bit visual";
+  const std::vector<long> workArea{0, 0, w, h - panel};
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.WorkArea() == workArea; }, seconds(5)))
+      << "openbox takes the panel's strip out of the work area";
+  XWindowAttributes frame{};
+  ASSERT_TRUE(XGetWindowAttributes(d, covers_.TopLevelOf(dock), &frame));
+  ASSERT_EQ(frame.depth, 32) << "the panel's frame is see-through too";
+  // The square picture, placed to cover the work area, overhangs it into
+  // the panel's strip.
+  const Geometry picture = GeometryOf(d, S().PlayerWindow());
+  ASSERT_GT(picture.y + static_cast<int>(picture.height), h - panel);
+
+  const unsigned long column = covers_.Managed(0, 0, w - 1, h - panel);
+  ASSERT_TRUE(
+      S().WaitFor([&] { return covers_.At(column, 0, 0, w - 1, h - panel); }, seconds(5)));
+  Settle();
+  EXPECT_EQ(S().CountEvent("mpv held"), 0u) << "one column of the work area shows the picture";
+
+  const unsigned long maximised = covers_.Managed(0, 0, 200, 200, true);
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.At(maximised, 0, 0, w, h - panel); }, seconds(5)));
+  EXPECT_TRUE(WaitForEvent("mpv held")) << "nothing of the work area shows it";
+  EXPECT_TRUE(WaitForMpv("pause", "true"));
+  covers_.Unmap(maximised);
+  EXPECT_TRUE(WaitForEvent("mpv released")) << "the column shows it again";
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  EXPECT_FALSE(ProgramSawAPause());
+
+  // The panel gone, openbox gives the strip back.
+  XDestroyWindow(d, dock);
+  XSync(d, False);
+  EXPECT_TRUE(S().WaitFor([&] { return covers_.WorkArea() == std::vector<long>{0, 0, w, h}; },
+                          seconds(5)));
 }
 
 TEST_F(LinuxCover, TwoHalvesCoverTogetherAndMovingOneAwayUncovers) {

@@ -78,6 +78,16 @@ void CoverWatch::Watch(unsigned long window, std::function<void(bool)> told) {
   if (c_) Later();
 }
 
+void CoverWatch::WorkAreaFrom(std::function<Rect()> area) {
+  workAreaFrom_ = std::move(area);
+  WorkAreaChanged();
+}
+
+void CoverWatch::WorkAreaChanged() {
+  workAreaKnown_ = false;
+  if (c_ && !pictures_.empty()) Later();
+}
+
 void CoverWatch::Unwatch(unsigned long window) {
   pictures_.erase(window);
   chainsMoved_ = true;  // the chained set is rebuilt
@@ -278,6 +288,7 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
   p.traced = true;
   p.chain.clear();
   p.shown = true;
+  p.onTheDesktop = false;
   p.rect = {};
   const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   Rect r{};
@@ -311,6 +322,7 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
          r.right + geometry->x + inside, r.bottom + geometry->y + inside};
     w = tree->parent;
   }
+  p.onTheDesktop = p.chain.size() == 1;
   p.rect = Intersection(r, screen_);
 }
 
@@ -321,16 +333,13 @@ bool CoverWatch::Unseen(const Picture& p) const {
   auto at = std::find_if(stack_.begin(), stack_.end(),
                          [top](const TopLevel& t) { return t.id == top; });
   if (at == stack_.end()) return false;
-  std::vector<Rect> covers;
+  std::vector<Rect> covers, alone;
   for (++at; at != stack_.end(); ++at) {
     if (!at->mapped || !at->looked || !at->opaque || at->hidden) continue;
-    if (at->overrideRedirect) {
-      if (Contains(at->rect, p.rect)) return true;
-      continue;
-    }
-    covers.push_back(at->rect);
+    (at->overrideRedirect ? alone : covers).push_back(at->rect);
   }
-  return !AnyPixelUncovered(p.rect, covers);
+  const Rect area = p.onTheDesktop && workAreaKnown_ ? workArea_ : Rect{};
+  return WhollyCovered(CoverTargets(p.rect, p.onTheDesktop, area, {screen_}), covers, alone);
 }
 
 void CoverWatch::Settle() {
@@ -343,6 +352,12 @@ void CoverWatch::Settle() {
   for (auto& [window, p] : pictures_) {
     if (retrace || !p.traced) Trace(p, window);
     chained_.insert(p.chain.begin(), p.chain.end());
+    // Round trips on the platform's connection: only when a picture on the
+    // desktop needs it, and once per change.
+    if (p.onTheDesktop && !p.chain.empty() && !workAreaKnown_ && workAreaFrom_) {
+      workArea_ = workAreaFrom_();
+      workAreaKnown_ = true;
+    }
   }
   xcb_flush(c_);
   // Told last: a listener may watch or unwatch.

@@ -8,13 +8,18 @@
 // extension's notify. A picture is unseen when its top-level is unmapped
 // (the main window minimised), when the screen saver is on, or when the
 // opaque windows above its top-level leave no pixel of it uncovered
-// (cover_region.h). Cover is a mapped InputOutput window of a depth below 32
-// that has no bounding shape and no _NET_WM_WINDOW_OPACITY below opaque,
-// and whose client the window manager does not mark _NET_WM_STATE_HIDDEN
-// (a manager that keeps a minimised window's frame mapped, for its
-// thumbnails, draws nothing of it); an override-redirect window (a
-// tooltip, a menu, a notification, a locker) counts only when it covers
-// the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
+// (cover_region.h). A picture whose window lies on the root itself is the
+// desktop's: only its part inside the primary monitor's work area counts,
+// as on Windows, so that a panel that does not count as cover (translucent,
+// override-redirect) leaves it unseen behind a window that fills the work
+// area. The work area is asked of the platform once a desktop's picture
+// needs it and again after each change of it, never per event. Cover is a
+// mapped InputOutput window of a depth below 32 that has no bounding shape
+// and no _NET_WM_WINDOW_OPACITY below opaque, and whose client the window
+// manager does not mark _NET_WM_STATE_HIDDEN (a manager that keeps a
+// minimised window's frame mapped, for its thumbnails, draws nothing of
+// it); an override-redirect window (a tooltip, a menu, a notification, a
+// locker) counts only when it covers the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
 // a cue to work the picture out again and nothing more: activation by
 // itself moves no window, and the raise that goes with it comes as a
 // configure notify.
@@ -55,6 +60,11 @@ class CoverWatch {
   // first once the picture is worked out; never from within this call.
   void Watch(unsigned long window, std::function<void(bool unseen)> told);
   void Unwatch(unsigned long window);
+  // Where the work area is asked: the platform's own, in root coordinates
+  // (work_area.h); empty when unknown, and then the screen counts.
+  void WorkAreaFrom(std::function<Rect()> area);
+  // After the work area or the screen changed: asked again when next needed.
+  void WorkAreaChanged();
 
  private:
   struct TopLevel {
@@ -73,6 +83,7 @@ class CoverWatch {
     std::vector<unsigned long> chain;  // the window, its ancestors below the root
     Rect rect{};                       // the part its ancestors let show, root coordinates
     bool shown = false;                // every ancestor mapped
+    bool onTheDesktop = false;         // the window lies on the root itself
     bool traced = false;
     int unseen = -1;                   // last told; -1 never
   };
@@ -91,6 +102,9 @@ class CoverWatch {
   xcb_connection_t* c_ = nullptr;
   unsigned long root_ = 0;
   Rect screen_{};
+  std::function<Rect()> workAreaFrom_;
+  Rect workArea_{};
+  bool workAreaKnown_ = false;  // workArea_ asked since the last change
   std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<TopLevel> stack_;  // bottom to top
   std::map<unsigned long, Picture> pictures_;

@@ -54,23 +54,19 @@ BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT r, LPARAM all) {
   return TRUE;
 }
 
-// Where the picture's pixels count. On the desktop (held by the shell's
-// windows), the primary monitor's work area, which the program placed it
-// in: what overhangs into the taskbar's strip lies under the taskbar, a
-// tool window that never counts as cover, and would leave the picture seen
-// behind a maximised window. In a window, each monitor it lies on: a window
-// across two monitors shows on the second what is covered on the first,
-// and what falls between monitors of unequal size shows on none.
-std::vector<Rect> ShownAreas(const Rect& picture, HWND top, const CoverProbe& probe) {
-  RECT area{};
-  if (DesktopShell(top) && SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) &&
-      area.right > area.left)
-    return {Of(area)};
+// The monitors the picture lies on, for a picture in a window.
+std::vector<Rect> Monitors(const Rect& picture, const CoverProbe& probe) {
   if (probe.monitors) return probe.monitors();
   std::vector<Rect> monitors;
   RECT clip{picture.left, picture.top, picture.right, picture.bottom};
   EnumDisplayMonitors(nullptr, &clip, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   return monitors;
+}
+
+// The primary monitor's work area; empty when the system does not say.
+Rect WorkArea() {
+  RECT area{};
+  return SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0) ? Of(area) : Rect{};
 }
 
 }  // namespace
@@ -81,9 +77,11 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
   if (!IsWindowVisible(top) || IsIconic(top)) return true;
   RECT pr{};
   if (!GetWindowRect(picture, &pr)) return false;
-  std::vector<Rect> targets;
-  for (const Rect& area : ShownAreas(Of(pr), top, probe))
-    if (const Rect t = Intersection(Of(pr), area); !IsEmpty(t)) targets.push_back(t);
+  // On the desktop (held by the shell's windows) only the work area counts.
+  const bool onTheDesktop = DesktopShell(top);
+  const Rect area = onTheDesktop ? WorkArea() : Rect{};
+  const std::vector<Rect> targets = CoverTargets(
+      Of(pr), onTheDesktop, area, IsEmpty(area) ? Monitors(Of(pr), probe) : std::vector<Rect>{});
   if (targets.empty()) return false;  // nothing of it where it shows: left alone
   std::vector<Rect> covers, alone;
   // From the top of the z-order down to the picture's own top-level window.
@@ -95,12 +93,7 @@ bool PictureUnseen(HWND picture, const CoverProbe& probe) {
     if (GetWindowRgnBox(w, &region) != ERROR) continue;  // shaped
     (ex & WS_EX_TOOLWINDOW ? alone : covers).push_back(Bounds(w));
   }
-  for (const Rect& t : targets) {
-    bool hidden = false;
-    for (const Rect& r : alone) hidden = hidden || Contains(r, t);
-    if (!hidden && AnyPixelUncovered(t, covers)) return false;
-  }
-  return true;
+  return WhollyCovered(targets, covers, alone);
 }
 
 }  // namespace deskloop::win32
