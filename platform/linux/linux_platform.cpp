@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/linux/x11/cover_watch.h"
@@ -69,6 +70,8 @@ LinuxPlatform::LinuxPlatform() {
   if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
 #endif
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  context_.desktopUnseen = !picture_ && wayland && *wayland;
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
   stacking_->OnAreaChanged([this] { PlaceAgain(); });
