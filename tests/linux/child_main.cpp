@@ -9,6 +9,8 @@
 //   toggle clicks the "壁紙ビデオ" box off and on 20 times ($DESKLOOP_SWITCHES),
 //          prints its resident size ("rss <kB>") after 10 and at the end,
 //          then "toggled", and then runs as run does
+//   window clicks the box off once (the video back in the window), prints
+//          "windowed", and then runs as run does
 // The second argument is the clip. With a third, the main window moves to
 // 0,0 first, out of the region the desktop tests watch.
 #include <QWidget>
@@ -76,6 +78,13 @@ int main(int argc, char** argv) {
       if (i == std::min(n - 1, 9) || i == n - 1) std::printf("rss %ld\n", ResidentKb());
     }
     std::puts("toggled");
+    std::fflush(stdout);
+    s.Plat().application.Run();
+    std::puts("closed");
+  } else if (mode == "window") {
+    s.ClickCheckBox();
+    s.Pump(std::chrono::milliseconds(300));
+    std::puts("windowed");
     std::fflush(stdout);
     s.Plat().application.Run();
     std::puts("closed");
