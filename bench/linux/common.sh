@@ -32,3 +32,17 @@ start_low_display() {
   echo "no free X display below 10" >&2
   return 1
 }
+
+# build_switching builds the program that clicks the "壁紙ビデオ" box
+# (deskloop_linux_child) in ${DESKLOOP_BUILD_ROOT:-build}/linux and the
+# 6-second clip it plays, and sets child and clip.
+build_switching() {
+  local build=${DESKLOOP_BUILD_ROOT:-build}/linux
+  cmake --preset linux -B "$build" -DDESKLOOP_LINUX_TESTS=ON >/dev/null
+  cmake --build "$build" --target deskloop_linux_child >/dev/null
+  child=$build/tests/linux/deskloop_linux_child
+  clip=$build/bench-clips/moving-320x240.mp4
+  mkdir -p "$(dirname "$clip")"
+  [[ -s $clip ]] || ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=6 \
+    -pix_fmt yuv420p -c:v libx264 "$clip"
+}

@@ -4,20 +4,24 @@
 // changed.
 //
 // The program tells it over a socket each wallpaper it saves before changing
-// the root and each time it has put it back; the guardian waits in read()
-// and, when the socket closes while a saved wallpaper is not yet back, opens
-// its own X connection and puts it back as the desktop settings would
-// (root_wallpaper.h). It ignores the signals a terminal or a log-out sends,
-// which the program itself answers by closing its window, and ends with the
-// program. Without a guardian (fork failed) the calls do nothing.
+// the root and each time it has put it back; the guardian opens its own X
+// connection with the first saved one and, when the socket closes while a
+// saved wallpaper is not yet back, puts it back on that connection as the
+// desktop settings would (root_wallpaper.h). It ends with the program, or
+// as soon as that connection breaks (the server and its root are gone).
+// The signals a terminal sends do not reach it; a SIGTERM (a log-out, a
+// session manager) ends it once the program has ended, or after a short
+// wait for it, restoring if the program died meanwhile. Its stdio is
+// /dev/null and it keeps no other inherited file. Without a guardian (fork
+// failed) the calls do nothing.
 //
 // It runs in a session of its own, so that a signal sent to the program's
 // process group does not reach it.
 //
 // Implements: Saved, PutBack, and the restore when the program dies.
 // Lacks: a restore when the guardian dies with the program (its whole
-// cgroup killed, as a session manager may), or when the X server itself
-// has gone.
+// cgroup killed, as a session manager may), or when the program dies later
+// than the wait after a SIGTERM.
 #pragma once
 
 #include <sys/types.h>

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -35,9 +37,22 @@ char gArg0[] = "deskloop";
 char gArg1[] = "-platform";
 char gArg2[] = "xcb";
 char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
+
+bool WaylandSession() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland && *wayland;
+}
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
+#if defined(DESKLOOP_WAYLAND) && defined(__GLIBC__)
+  // On a Wayland session mpv re-opens its window output at each switch to
+  // and from the layer surface, and what the threads of each new output
+  // (llvmpipe's, without a GPU) free stays in arenas glibc keeps for them:
+  // some 100 MB over a few hundred switches. One arena, set while this is
+  // still the only thread, keeps the process near its size.
+  if (WaylandSession()) mallopt(M_ARENA_MAX, 1);
+#endif
   // Forked while this is the only thread: the guardian lives on plain
   // read() and Xlib.
   guardian_ = std::make_unique<Guardian>();
@@ -70,8 +85,7 @@ LinuxPlatform::LinuxPlatform() {
   if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
 #endif
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  context_.desktopUnseen = !picture_ && wayland && *wayland;
+  context_.desktopUnseen = !picture_ && WaylandSession();
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
   stacking_->OnAreaChanged([this] { PlaceAgain(); });

@@ -7,7 +7,8 @@
 //   run    runs the message loop until the window closes, then "closed"
 //   close  closes its window as the user does
 //   toggle clicks the "壁紙ビデオ" box off and on 20 times ($DESKLOOP_SWITCHES),
-//          prints its resident size ("rss <kB>") after 10 and at the end,
+//          prints its resident size ("rss <switches> <kB>") after 10 pairs,
+//          every 100 pairs and at the end,
 //          then "toggled", and then runs as run does
 //   window clicks the box off once (the video back in the window), prints
 //          "windowed", and then runs as run does
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
         s.ClickCheckBox();
         s.Pump(std::chrono::milliseconds(n > 20 ? 40 : 150));
       }
-      // The resident size once warmed up, and at the end.
-      if (i == std::min(n - 1, 9) || i == n - 1) std::printf("rss %ld\n", ResidentKb());
+      // The resident size after 10 pairs, every 100 after that, and at the end.
+      if (i == std::min(n - 1, 9) || (i + 1) % 100 == 0 || i == n - 1)
+        std::printf("rss %d %ld\n", 2 * (i + 1), ResidentKb());
     }
     std::puts("toggled");
     std::fflush(stdout);

@@ -54,11 +54,20 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::WaitForLine(const std::string& line, std::chrono::milliseconds timeout) {
+  return ReadUntil(&line, timeout);
+}
+
+bool ChildProcess::OutputEnds(std::chrono::milliseconds timeout) {
+  return ReadUntil(nullptr, timeout) && atEnd_;
+}
+
+bool ChildProcess::ReadUntil(const std::string* line, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    for (std::size_t from = 0, at; (at = output_.find('\n', from)) != std::string::npos;
+    for (std::size_t from = 0, at; line && (at = output_.find('\n', from)) != std::string::npos;
          from = at + 1)
-      if (output_.compare(from, at - from, line) == 0) return true;
+      if (output_.compare(from, at - from, *line) == 0) return true;
+    if (atEnd_) return !line;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -66,7 +75,10 @@ bool ChildProcess::WaitForLine(const std::string& line, std::chrono::millisecond
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char chunk[256];
     const ssize_t n = read(out_, chunk, sizeof chunk);
-    if (n <= 0) return false;
+    if (n <= 0) {
+      atEnd_ = true;
+      continue;
+    }
     output_.append(chunk, static_cast<std::size_t>(n));
   }
 }

@@ -24,10 +24,17 @@ class ChildProcess {
   void SignalGroup(int signal);
   // The wait status, or -1 when it has not ended within the timeout.
   int Wait(std::chrono::milliseconds timeout);
+  // True once every holder of the child's output has closed it.
+  bool OutputEnds(std::chrono::milliseconds timeout);
+  pid_t Pid() const { return pid_; }
   const std::string& Output() const { return output_; }
 
  private:
+  // Reads until line has come (nullptr: until the end), the output ends or
+  // the timeout passes.
+  bool ReadUntil(const std::string* line, std::chrono::milliseconds timeout);
   pid_t pid_ = -1;
+  bool atEnd_ = false;
   int out_ = -1;
   std::string output_;
   bool ended_ = false;

@@ -5,12 +5,19 @@
 // blanks and closes. The signals of a log-out, Ctrl-C and a closed terminal
 // close the window, so the program restores the desktop itself; a second
 // one during a close that hangs ends it, and the guardian restores.
+// The guardian itself ends when its X server has gone, and soon after a
+// SIGTERM, and never keeps the program's output open.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/linux/child_process.h"
@@ -87,7 +94,11 @@ TEST_P(LinuxCrash, WallpaperIsBackWithinASecondAndTheNextRunSavesTheRealOne) {
   {
     ChildProcess program({death.mode, Green640Clip()});
     ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
-    EXPECT_TRUE(root.Blanked());
+    // A program that dies by itself may be gone, and the wallpaper back,
+    // before the test looks.
+    if (death.signal) {
+      EXPECT_TRUE(root.Blanked());
+    }
     if (death.signal && death.toTheGroup)
       program.SignalGroup(death.signal);
     else if (death.signal)
@@ -146,6 +157,143 @@ INSTANTIATE_TEST_SUITE_P(Signals, LinuxClosingSignal, testing::Values(SIGTERM, S
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// The program's guardian, a child of its own named deskloop-guard.
+pid_t GuardianOf(const ChildProcess& program) {
+  const std::string task = "/proc/" + std::to_string(program.Pid()) + "/task/" +
+                           std::to_string(program.Pid());
+  std::ifstream children(task + "/children");
+  for (pid_t pid; children >> pid;) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "deskloop-guard") return pid;
+  }
+  return -1;
+}
+
+// Ended (a zombie of its parent counts), within timeout.
+bool EndsWithin(pid_t pid, milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // pid (comm) state ...: the state follows the last ')'.
+    const auto close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+      return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+}
+
+// An X server of the test's own, which it can kill, with DISPLAY naming it
+// while it lives.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    if (const char* d = std::getenv("DISPLAY")) before_ = d;
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp", "-noreset", nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    std::string number;
+    for (char c; read(ends[0], &c, 1) == 1 && c != '\n';) number += c;
+    close(ends[0]);
+    if (pid_ > 0 && !number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~OwnXServer() {
+    Kill();
+    setenv("DISPLAY", before_.c_str(), 1);
+  }
+  bool Started() const { return pid_ > 0 && std::getenv("DISPLAY") != before_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string before_;
+};
+
+// The server gone (a log-out, a crash), the guardian has nothing left to
+// restore and ends, whatever became of the program: here it is stopped, so
+// only the guardian's own watch can tell.
+TEST(LinuxGuardian, EndsWhenItsXServerHasGone) {
+  OwnXServer server;
+  ASSERT_TRUE(server.Started());
+  ChildProcess program({"wait", Green640Clip()});
+  ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+  const pid_t guardian = GuardianOf(program);
+  ASSERT_GT(guardian, 0);
+  program.Signal(SIGSTOP);
+  server.Kill();
+  EXPECT_TRUE(EndsWithin(guardian, milliseconds(2000))) << "the guardian outlived its server";
+}
+
+// SIGTERM, as a log-out or a session manager sends it to every process:
+// the guardian waits a moment for the program, which is told the same,
+// restores if it died meanwhile, and ends either way.
+struct Termination {
+  const char* name;
+  bool programKilled;  // killed right after; otherwise it closes by itself later
+};
+void PrintTo(const Termination& t, std::ostream* os) { *os << t.name; }
+
+class LinuxGuardianTerminated : public testing::TestWithParam<Termination> {};
+
+TEST_P(LinuxGuardianTerminated, EndsAndTheWallpaperComesBack) {
+  RootWatch root;
+  ChildProcess program({"run", Green640Clip()});
+  ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+  const pid_t guardian = GuardianOf(program);
+  ASSERT_GT(guardian, 0);
+  kill(guardian, SIGTERM);
+  if (GetParam().programKilled) {
+    program.Signal(SIGKILL);
+    ASSERT_NE(program.Wait(seconds(5)), -1);
+    EXPECT_TRUE(root.BackWithin(milliseconds(1000))) << "the guardian did not put it back";
+    EXPECT_TRUE(EndsWithin(guardian, milliseconds(1000)));
+  } else {
+    EXPECT_TRUE(EndsWithin(guardian, milliseconds(4000))) << "SIGTERM did not end the guardian";
+    EXPECT_TRUE(root.Blanked()) << "the guardian restored under the running program";
+    program.Signal(SIGTERM);
+    ASSERT_TRUE(program.WaitForLine("closed", seconds(10))) << program.Output();
+    EXPECT_NE(program.Wait(seconds(10)), -1);
+    EXPECT_TRUE(root.AsBefore());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminations, LinuxGuardianTerminated,
+    testing::Values(Termination{"ThenTheProgramIsKilled", true},
+                    Termination{"WhileTheProgramRuns", false}),
+    [](const testing::TestParamInfo<Termination>& info) { return std::string(info.param.name); });
+
+// The program's output ends with the program, even while its guardian
+// still restores (here it waits for a grabbed server).
+TEST(LinuxGuardian, KeepsNoneOfTheProgramsOutputOpen) {
+  RootWatch root;
+  ChildProcess program({"wait", Green640Clip()});
+  ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+  XGrabServer(root.Display());
+  XSync(root.Display(), False);
+  program.Signal(SIGKILL);
+  EXPECT_TRUE(program.OutputEnds(milliseconds(1000))) << "the guardian holds the program's output";
+  XUngrabServer(root.Display());
+  XSync(root.Display(), False);
+  EXPECT_TRUE(root.BackWithin(milliseconds(1000))) << "the guardian did not put it back";
+}
 
 }  // namespace
 }  // namespace deskloop::linux_tests

@@ -277,8 +277,12 @@ if [[ -n ${DESKLOOP_WAYLAND_SOAK:-} ]]; then
     sleep 0.1
   done
   grep -q '^toggled$' "$run/program.log" || fail "the switches did not end"
-  read -r warm last < <(awk '/^rss /{v[n++]=$2} END{print v[0], v[n-1]}' "$run/program.log")
-  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${warm} kB after 20, ${last} kB at the end: $((last - warm)) kB more; $(layer_surfaces) layer surface left"
+  # "rss SWITCHES KB" after 20 switches, every 200 and at the end. The growth
+  # counts from 200 on, once the clip has ended and opened again (its first
+  # reopening takes some MB once, with or without switches).
+  read -r first at warm last < <(awk 'BEGIN{n = 0} /^rss /{s[n]=$2; v[n++]=$3} END{w = (n > 2) ? 1 : 0; print v[0], s[w], v[w], v[n-1]}' \
+    "$run/program.log")
+  echo "wayland soak: $((DESKLOOP_WAYLAND_SOAK * 2)) switches; resident ${first} kB after 20, ${warm} kB after $at, ${last} kB at the end: $((last - warm)) kB more since $at; $(layer_surfaces) layer surface left"
   swaymsg -q '[title="^Form1$"] kill'
   stop_sway
   exit 0

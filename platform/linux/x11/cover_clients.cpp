@@ -46,7 +46,12 @@ void CoverWatch::LookClients(const std::vector<unsigned long>& ids) {
         }
       } else if (depth < kClientDepth) {
         std::vector<xcb_query_tree_cookie_t> trees;
-        for (unsigned long w : searches[i].second) trees.push_back(xcb_query_tree(c_, w));
+        for (unsigned long w : searches[i].second) {
+          // WM_STATE set here later must come as an event: nothing else
+          // would have the frame looked at again.
+          xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+          trees.push_back(xcb_query_tree(c_, w));
+        }
         below.push_back({searches[i].first, std::move(trees)});
       }
     }

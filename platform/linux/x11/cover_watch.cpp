@@ -203,6 +203,11 @@ void CoverWatch::Take(const void* event) {
       if (n->window == root_) break;
       if (n->atom == opacityAtom_) {
         if (auto at = Find(n->window); at != stack_.end()) at->looked = false;
+      } else if (n->atom == wmStateAtom_) {
+        // A manager that takes a client only after its frame shows: the
+        // frames whose client was not found are looked for again.
+        for (TopLevel& t : stack_)
+          if (!t.searched) t.looked = false;
       } else if (n->atom == netStateAtom_) {
         // On the client, below its frame: the frame is looked at again.
         for (TopLevel& t : stack_)
