@@ -23,6 +23,8 @@ packages=(
   libxcb-randr0-dev
   # the picture on Wayland desktops, and its tests under headless sway
   libwayland-dev libwayland-bin wayland-protocols sway swaybg grim xwayland python3
+  # and under weston, a compositor without the layer shell
+  weston
   # what covers the picture: xcb's shape and screen saver extensions
   libxcb-shape0-dev libxcb-screensaver0-dev
 )

@@ -52,6 +52,11 @@ struct LinuxContext {
   // The picture on a Wayland desktop with the layer shell (wayland/), else
   // null: then the picture on the desktop is X11's.
   DesktopPicture* picture = nullptr;
+  // A Wayland session without the layer shell: the compositor, not X's
+  // stacking order, places XWayland's windows (weston draws an
+  // override-redirect window over all others), so the picture cannot be
+  // kept under the windows, and on the desktop it is not shown at all.
+  bool desktopUnseen = false;
   // Tells each player whether any pixel of its picture can be seen; none
   // when not followed.
   CoverWatch* cover = nullptr;

@@ -38,6 +38,11 @@ char gArg0[] = "deskloop";
 char gArg1[] = "-platform";
 char gArg2[] = "xcb";
 char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
+
+bool WaylandSession() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland && *wayland;
+}
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
@@ -47,8 +52,7 @@ LinuxPlatform::LinuxPlatform() {
   // (llvmpipe's, without a GPU) free stays in arenas glibc keeps for them:
   // some 100 MB over a few hundred switches. One arena, set while this is
   // still the only thread, keeps the process near its size.
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-    mallopt(M_ARENA_MAX, 1);
+  if (WaylandSession()) mallopt(M_ARENA_MAX, 1);
 #endif
   // Forked while this is the only thread: the guardian lives on plain
   // read() and Xlib.
@@ -82,6 +86,7 @@ LinuxPlatform::LinuxPlatform() {
   if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
 #endif
   if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
+  context_.desktopUnseen = !picture_ && WaylandSession();
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
   // The picture on the desktop counts only inside the work area, worked out

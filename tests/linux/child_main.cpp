@@ -10,6 +10,8 @@
 //          prints its resident size ("rss <switches> <kB>") after 10 pairs,
 //          every 100 pairs and at the end,
 //          then "toggled", and then runs as run does
+//   window clicks the box off once (the video back in the window), prints
+//          "windowed", and then runs as run does
 // The second argument is the clip. With a third, the main window moves to
 // 0,0 first, out of the region the desktop tests watch.
 #include <QWidget>
@@ -78,6 +80,13 @@ int main(int argc, char** argv) {
         std::printf("rss %d %ld\n", 2 * (i + 1), ResidentKb());
     }
     std::puts("toggled");
+    std::fflush(stdout);
+    s.Plat().application.Run();
+    std::puts("closed");
+  } else if (mode == "window") {
+    s.ClickCheckBox();
+    s.Pump(std::chrono::milliseconds(300));
+    std::puts("windowed");
     std::fflush(stdout);
     s.Plat().application.Run();
     std::puts("closed");

@@ -12,6 +12,9 @@
 #   - with two outputs, the picture is on the primary screen's one, found by
 #     its place (XWayland's names are its own), and at scale 2 its buffers
 #     are full size;
+#   - under weston, which has no layer shell: the program on XWayland,
+#     the box switched off and on, no layer surface, the picture not over
+#     the windows, the video moving in the window mode, a clean close;
 #   - a compositor that dies leaves the program running in its window (the
 #     program on an X server of its own there: on XWayland the X server
 #     ends with the compositor, and the program with it).
@@ -20,7 +23,8 @@
 # Arguments: the test program (deskloop_linux_child), the clip, a work folder
 # (as root one in /tmp instead). Each case has a runtime folder, sockets and
 # displays of its own, so runs at the same time do not meet. With
-# DESKLOOP_WAYLAND_SWITCH_RUNS=N only the switching runs, N times over.
+# DESKLOOP_WAYLAND_SWITCH_RUNS=N only the switching runs, N times over;
+# with DESKLOOP_WAYLAND_CASE=weston only the case without the layer shell.
 # The program's events (tap:) and the Wayland requests are in each case's
 # wayland.log, mpv's own log in mpv.log.
 set -euo pipefail
@@ -50,6 +54,7 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
     exec runuser -u "$user" -- env DESKLOOP_WAYLAND_INNER=1 DESKLOOP_WAYLAND_SOAK="${DESKLOOP_WAYLAND_SOAK:-}" \
       DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
       DESKLOOP_WAYLAND_SWITCH_RUNS="${DESKLOOP_WAYLAND_SWITCH_RUNS:-}" \
+      DESKLOOP_WAYLAND_CASE="${DESKLOOP_WAYLAND_CASE:-}" \
       DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
@@ -173,6 +178,93 @@ layer_surfaces() {  # made minus destroyed, as the program's trace says
   gone=$(grep -c -- '-> zwlr_layer_surface_v1@[0-9]*\.destroy' "$run/wayland.log" || true)
   echo $((made - gone))
 }
+
+# Without the layer shell (weston 10, as GNOME): the program on XWayland
+# keeps the X11 path, and as that compositor, not X's stacking order,
+# places XWayland's windows (it drew the picture's override-redirect window
+# over the main window), the picture is not shown on the desktop there. The
+# box switched off and on, then the window mode: no layer surface, no error
+# box, the windows never covered, the video moving in the window, and a
+# close by SIGTERM (as at a log-out) ending the program cleanly.
+weston_case() {
+  if ! command -v weston >/dev/null || ! command -v weston-screenshooter >/dev/null; then
+    echo "wayland: the weston case SKIPPED, weston is not installed (scripts/install-deps.sh installs it)" >&2
+    return 0
+  fi
+  case=weston run=$work/weston
+  mkdir -p "$run"
+  export XDG_RUNTIME_DIR=$run/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset SWAYSOCK WAYLAND_DISPLAY DISPLAY
+  # --debug: weston's screenshooter is refused without it.
+  weston --backend=headless-backend.so --use-pixman --width=1280 --height=720 --xwayland --debug \
+    --socket=wayland-weston --log="$run/weston.log" >/dev/null 2>&1 &
+  local weston=$! display
+  started+=($weston)
+  for _ in $(seq 100); do
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/weston.log" 2>/dev/null)
+    [[ -n $display ]] && break
+    sleep 0.1
+  done
+  [[ -n $display ]] || fail "weston started no XWayland: $(tail -n 5 "$run/weston.log")"
+  export WAYLAND_DISPLAY=wayland-weston DISPLAY=$display
+  # Each shot is saved under the time of day: one at a time, moved away.
+  shot() {
+    (cd "$run" && rm -f wayland-screenshot-*.png && weston-screenshooter >/dev/null 2>&1 &&
+      mv wayland-screenshot-*.png "$1") || fail "weston-screenshooter failed"
+  }
+  # Whether region WxH+X+Y changes between two shots 0.4 s apart.
+  changes() {
+    shot "$run/s1.png"
+    sleep 0.4
+    shot "$run/s2.png"
+    convert "$run/s1.png" -crop "$1" +repage "$run/c1.png"
+    convert "$run/s2.png" -crop "$1" +repage "$run/c2.png"
+    differing "$run/c1.png" "$run/c2.png"
+  }
+  form_region() {
+    xwininfo -name Form1 | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+      /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h "+" x "+" y}'
+  }
+  ended_cleanly() {
+    kill -TERM $program
+    for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
+    wait $program || fail "the program failed after SIGTERM ($1)"
+    grep -q '^closed$' "$run/program.log" || fail "the program did not close its window ($1)"
+    ! grep -q 'tap: errorbox' "$run/wayland.log" || fail "an error box: $(grep 'tap: errorbox' "$run/wayland.log")"
+    ! grep -q 'get_layer_surface' "$run/wayland.log" || fail "a layer surface without the layer shell"
+  }
+  start_program toggle toggled
+  grep -q 'wl_registry@[0-9]*\.global(.*"wl_compositor"' "$run/wayland.log" ||
+    fail "the program did not ask weston for its globals"
+  ! grep -q '"zwlr_layer_shell_v1"' "$run/wayland.log" || fail "weston offers the layer shell"
+  local form desk
+  form=$(form_region)
+  # weston's shot may still hold the last switch's frame for a moment.
+  sleep 1
+  desk=$(changes 300x100+20+600)
+  [[ $desk == 0 ]] || fail "the desktop changes ($desk pixels): the picture is shown there"
+  [[ $(changes "$form") == 0 ]] || fail "the main window ($form) changes: the picture is over it"
+  ended_cleanly "20 switches"
+  start_program window windowed
+  form=$(form_region)
+  local changed=0
+  for _ in $(seq 10); do
+    changed=$(changes "$form")
+    [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] && break
+  done
+  [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] ||
+    fail "the video does not move in the window ($form: $changed pixels changed)"
+  ended_cleanly "the window mode"
+  kill $weston 2>/dev/null || true
+  wait $weston 2>/dev/null || true
+  echo "wayland: weston (no layer shell): the box switched, no layer surface, no error box; the windows uncovered, the video in the window; closed cleanly"
+}
+# DESKLOOP_WAYLAND_CASE=weston: only that case.
+if [[ ${DESKLOOP_WAYLAND_CASE:-} == weston ]]; then
+  weston_case
+  exit 0
+fi
 
 # bench/linux/wayland_soak.sh: only the window-mode switching soak,
 # $DESKLOOP_WAYLAND_SOAK pairs of clicks, and the resident size it leaves.
@@ -369,6 +461,8 @@ grim -o HEADLESS-2 "$run/second.png"
 echo "wayland: the picture follows the primary screen to $first"
 kill $program
 stop_sway
+
+weston_case
 
 # The compositor dies: the program, on an X server of its own, goes on in
 # its window.

@@ -135,7 +135,7 @@ void PlayerWindow::Apply() {
     XUnmapWindow(d, window_);
   } else if (visible_) {
     XMapWindow(d, window_);
-  } else if (OnDesktop()) {
+  } else if (OnDesktop() && !context_.desktopUnseen) {
     XMapWindow(d, window_);
     if (!context_.stacking || !context_.stacking->Keep(window_)) XLowerWindow(d, window_);
     hiddenPicture_ = true;
