@@ -245,6 +245,10 @@ weston_case() {
   desk=$(changes 300x100+20+600)
   [[ $desk == 0 ]] || fail "the desktop changes ($desk pixels): the picture is shown there"
   [[ $(changes "$form") == 0 ]] || fail "the main window ($form) changes: the picture is over it"
+  # Shown nowhere, the silent clip is decoded for no one: held, as if covered.
+  [[ $(grep -o 'tap: mpv \(unseen\|seen\)$' "$run/wayland.log" | tail -n 1) == "tap: mpv unseen" ]] &&
+    grep -q '^tap: mpv held$' "$run/wayland.log" ||
+    fail "the picture shown nowhere is still decoded: $(grep -o 'tap: mpv .*' "$run/wayland.log" | tail -n 3 | tr '\n' ' ')"
   ended_cleanly "20 switches"
   start_program window windowed
   form=$(form_region)
@@ -255,6 +259,8 @@ weston_case() {
   done
   [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] ||
     fail "the video does not move in the window ($form: $changed pixels changed)"
+  [[ $(grep -o 'tap: mpv \(unseen\|seen\)$' "$run/wayland.log" | tail -n 1) == "tap: mpv seen" ]] ||
+    fail "the picture back in the window is still held"
   ended_cleanly "the window mode"
   kill $weston 2>/dev/null || true
   wait $weston 2>/dev/null || true

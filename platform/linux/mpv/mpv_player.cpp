@@ -122,6 +122,11 @@ Hwnd MpvPlayer::Handle() {
   window_ = std::make_unique<PlayerWindow>(context_, windows_, parent_, initial_);
   window_->OnCrop([this](const VisibleCrop& crop) { ApplyCrop(crop); });
   window_->OnLayer([this](bool on) { UseLayer(on); });
+  // A picture on a desktop that nothing shows is as unseen as a covered one.
+  window_->OnNowhere([this](bool nowhere) {
+    nowhere_ = nowhere;
+    SetUnseen(coverUnseen_ || nowhere_);
+  });
   try {
     CreateMpv();
   } catch (...) {
@@ -137,7 +142,10 @@ Hwnd MpvPlayer::Handle() {
     });
   }
   if (context_.cover)
-    context_.cover->Watch(window_->Id(), [this](bool unseen) { SetUnseen(unseen); });
+    context_.cover->Watch(window_->Id(), [this](bool unseen) {
+      coverUnseen_ = unseen;
+      SetUnseen(coverUnseen_ || nowhere_);
+    });
   context_.reparentListeners[this] = [this](Hwnd h) {
     if (window_ && h == window_->Id()) window_->Reparented();
   };

@@ -144,6 +144,8 @@ class MpvPlayer final : public IPlayerControl {
   std::int32_t playState_ = 0;    // play state last delivered
 
   bool unseen_ = false;
+  bool coverUnseen_ = false;    // as the cover watch says
+  bool nowhere_ = false;        // on a desktop that nothing shows
   bool videoOff_ = false;       // the video track deselected, the sound going on
   UnseenHold hold_;             // paused here while unseen, and the program's own pause
   bool stateDirty_ = false;     // the program's play or pause awaits its state

@@ -128,6 +128,7 @@ void PlayerWindow::Apply() {
     if (!layer) context_.picture->Hide();
     if (onLayer_) onLayer_(layer);
   }
+  const bool nowhere = !layer && !empty_ && !visible_ && context_.desktopUnseen && OnDesktop();
   if (layer) {
     XUnmapWindow(d, window_);
     context_.picture->Show(crop_.window);
@@ -149,6 +150,10 @@ void PlayerWindow::Apply() {
     if (context_.stacking) context_.stacking->Release(window_);
   }
   XFlush(d);
+  if (nowhere != nowhere_) {
+    nowhere_ = nowhere;
+    if (onNowhere_) onNowhere_(nowhere);
+  }
 }
 
 }  // namespace deskloop::linux_platform

@@ -55,6 +55,10 @@ class PlayerWindow {
   // Told when the picture moves onto the Wayland surface (true) and off it.
   void OnLayer(std::function<void(bool)> listener) { onLayer_ = std::move(listener); }
   bool ShowsOnLayer() const { return layerShown_; }
+  // Told when the picture goes onto a desktop that nothing shows (a Wayland
+  // session without the layer shell: XWayland's desktop is drawn nowhere)
+  // and when it leaves it.
+  void OnNowhere(std::function<void(bool)> listener) { onNowhere_ = std::move(listener); }
   // Mapped and kept above the desktop windows while hidden.
   bool ShowsHiddenPicture() const { return hiddenPicture_; }
 
@@ -71,12 +75,14 @@ class PlayerWindow {
   bool empty_ = false;
   bool hiddenPicture_ = false;
   bool layerShown_ = false;
+  bool nowhere_ = false;
   Rect rect_{};
   PictureSize picture_{};
   bool stretch_ = true;
   VisibleCrop crop_{};
   std::function<void(const VisibleCrop&)> onCrop_;
   std::function<void(bool)> onLayer_;
+  std::function<void(bool)> onNowhere_;
 };
 
 }  // namespace deskloop::linux_platform
