@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -59,7 +60,14 @@ std::uint32_t ShownColour(Display* d, unsigned long root) {
 }
 
 bool StillShows(Display* d, unsigned long root, std::uint32_t shown) {
-  return ShownColour(d, root) == shown;
+  // A compositor busy with a window that just came or went can answer one
+  // reading wrongly; a background the user set stays, and reads the same
+  // every time. So only a difference that lasts counts.
+  for (int reading = 0; reading < 4; ++reading) {
+    if (reading) usleep(50 * 1000);
+    if (ShownColour(d, root) == shown) return true;
+  }
+  return false;
 }
 
 void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {
