@@ -202,7 +202,8 @@ weston_case() {
   local weston=$! display
   started+=($weston)
   for _ in $(seq 100); do
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/weston.log" 2>/dev/null)
+    # The log may not be there yet: sed's failure must not end the script.
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$run/weston.log" 2>/dev/null || true)
     [[ -n $display ]] && break
     sleep 0.1
   done
