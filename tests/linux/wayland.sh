@@ -431,8 +431,8 @@ switches toggle
 # outputs XWAYLAND0, ..., not as the compositor does, so the picture finds
 # the primary's output by its place and size. Its buffers are the output's
 # full 1280x720, not its 640x360 logical pixels. (sway 1.7 has no "output
-# unplug", and its headless outputs cannot be disabled, so an output going
-# away is not tried here.)
+# unplug", and its headless outputs cannot be disabled: an output going
+# away is tried under the test compositor, tests/linux/fake_wayland.sh.)
 start_sway outputs
 swaymsg -q create_output
 swaymsg -q output HEADLESS-2 resolution 1280x720 position 1280 0 scale 2 bg "#$swaybg_colour" solid_color
