@@ -169,7 +169,10 @@ static void send_done(const struct output* o) {
 static void bind_output(struct wl_client* client, void* data, uint32_t version, uint32_t id) {
   struct output* o = data;
   struct wl_resource* r = wl_resource_create(client, &wl_output_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(client);
+  if (!r) {
+    wl_client_post_no_memory(client);
+    return;
+  }
   wl_resource_set_implementation(r, &output_impl, o, unlink_resource);
   wl_list_insert(&o->resources, wl_resource_get_link(r));
   say("bind wl_output %s version %u", o->name, version);
@@ -283,7 +286,10 @@ static void callback_gone(struct wl_resource* r) { wl_list_remove(wl_resource_ge
 static void surface_frame(struct wl_client* c, struct wl_resource* r, uint32_t id) {
   struct surface* s = surface_of(r);
   struct wl_resource* cb = wl_resource_create(c, &wl_callback_interface, 1, id);
-  if (!cb) return wl_client_post_no_memory(c);
+  if (!cb) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(cb, NULL, NULL, callback_gone);
   wl_list_insert(s->frames.prev, wl_resource_get_link(cb));
   say("surface#%d frame", s->number);
@@ -422,7 +428,8 @@ static void create_surface(struct wl_client* c, struct wl_resource* r, uint32_t 
       s ? wl_resource_create(c, &wl_surface_interface, wl_resource_get_version(r), id) : NULL;
   if (!sr) {
     free(s);
-    return wl_client_post_no_memory(c);
+    wl_client_post_no_memory(c);
+    return;
   }
   s->number = ++surface_count;
   s->resource = sr;
@@ -436,7 +443,10 @@ static void create_surface(struct wl_client* c, struct wl_resource* r, uint32_t 
 
 static void create_region(struct wl_client* c, struct wl_resource* r, uint32_t id) {
   struct wl_resource* region = wl_resource_create(c, &wl_region_interface, 1, id);
-  if (!region) return wl_client_post_no_memory(c);
+  if (!region) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(region, &region_impl, NULL, NULL);
   (void)r;
   say("wl_compositor create_region wl_region@%u", id);
@@ -447,7 +457,10 @@ static const struct wl_compositor_interface compositor_impl = {create_surface, c
 static void bind_compositor(struct wl_client* c, void* data, uint32_t version, uint32_t id) {
   (void)data;
   struct wl_resource* r = wl_resource_create(c, &wl_compositor_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(c);
+  if (!r) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(r, &compositor_impl, NULL, NULL);
   say("bind wl_compositor version %u", version);
 }
@@ -527,7 +540,8 @@ static void get_layer_surface(struct wl_client* c, struct wl_resource* shell, ui
                             : NULL;
   if (!r) {
     free(l);
-    return wl_client_post_no_memory(c);
+    wl_client_post_no_memory(c);
+    return;
   }
   l->number = ++layer_count;
   l->resource = r;
@@ -559,7 +573,10 @@ static const struct zwlr_layer_shell_v1_interface shell_impl = {get_layer_surfac
 static void bind_shell(struct wl_client* c, void* data, uint32_t version, uint32_t id) {
   (void)data;
   struct wl_resource* r = wl_resource_create(c, &zwlr_layer_shell_v1_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(c);
+  if (!r) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(r, &shell_impl, NULL, NULL);
   say("bind zwlr_layer_shell_v1 version %u", version);
 }
@@ -577,7 +594,10 @@ static void get_xdg_output(struct wl_client* c, struct wl_resource* r, uint32_t 
   struct output* o = wl_resource_get_user_data(output);
   struct wl_resource* x =
       wl_resource_create(c, &zxdg_output_v1_interface, wl_resource_get_version(r), id);
-  if (!x) return wl_client_post_no_memory(c);
+  if (!x) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(x, &xdg_output_impl, o, unlink_resource);
   wl_list_insert(&o->xdg_resources, wl_resource_get_link(x));
   say("zxdg_output_manager_v1 get_xdg_output %s", o->name);
@@ -595,7 +615,10 @@ static void bind_xdg_manager(struct wl_client* c, void* data, uint32_t version, 
   (void)data;
   struct wl_resource* r =
       wl_resource_create(c, &zxdg_output_manager_v1_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(c);
+  if (!r) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(r, &xdg_manager_impl, NULL, NULL);
   say("bind zxdg_output_manager_v1 version %u", version);
 }
@@ -644,7 +667,10 @@ static void get_viewport(struct wl_client* c, struct wl_resource* r, uint32_t id
                          struct wl_resource* surface) {
   struct surface* s = surface_of(surface);
   struct wl_resource* v = wl_resource_create(c, &wp_viewport_interface, 1, id);
-  if (!v) return wl_client_post_no_memory(c);
+  if (!v) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   (void)r;
   wl_resource_set_implementation(v, &viewport_impl, s, viewport_gone);
   s->viewport = v;
@@ -658,7 +684,10 @@ static const struct wp_viewporter_interface viewporter_impl = {viewporter_destro
 static void bind_viewporter(struct wl_client* c, void* data, uint32_t version, uint32_t id) {
   (void)data;
   struct wl_resource* r = wl_resource_create(c, &wp_viewporter_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(c);
+  if (!r) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(r, &viewporter_impl, NULL, NULL);
   say("bind wp_viewporter version %u", version);
 }
@@ -679,7 +708,10 @@ static void get_fraction(struct wl_client* c, struct wl_resource* r, uint32_t id
                          struct wl_resource* surface) {
   struct surface* s = surface_of(surface);
   struct wl_resource* f = wl_resource_create(c, &wp_fractional_scale_v1_interface, 1, id);
-  if (!f) return wl_client_post_no_memory(c);
+  if (!f) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   (void)r;
   wl_resource_set_implementation(f, &fraction_impl, s, fraction_gone);
   s->fraction = f;
@@ -695,7 +727,10 @@ static void bind_fractions(struct wl_client* c, void* data, uint32_t version, ui
   (void)data;
   struct wl_resource* r =
       wl_resource_create(c, &wp_fractional_scale_manager_v1_interface, (int)version, id);
-  if (!r) return wl_client_post_no_memory(c);
+  if (!r) {
+    wl_client_post_no_memory(c);
+    return;
+  }
   wl_resource_set_implementation(r, &fractions_impl, NULL, NULL);
   say("bind wp_fractional_scale_manager_v1 version %u", version);
 }
