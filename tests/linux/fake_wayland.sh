@@ -12,12 +12,16 @@
 #     protocol, at scale 2 the buffers are twice the size at buffer scale 2;
 #   - a scale changed while the picture shows re-sizes its buffers, on the
 #     same layer surface;
-#   - the compositor killed, the program goes on in its window.
+#   - the compositor killed, the program goes on in its window;
+#   - as on XWayland, whose screens follow the outputs: the primary screen's
+#     output unplugged and the X side's primary then moved to the other, the
+#     picture ends on that one, asked for by name.
 # Arguments: the test compositor, the test program (deskloop_linux_child),
 # the clip's name in $DESKLOOP_TEST_CLIPS (tests/linux/run.sh makes it), a
-# work folder. Runs on the X server of $DISPLAY, whose one
-# screen (1280x720 at 0,0: on_xvfb.sh -screen 0 1280x720x24) is the primary
-# screen, matched by its place to the output at 0,0. Each case's
+# work folder. Runs on the X server of $DISPLAY, whose one screen (1280x720
+# at 0,0: on_xvfb.sh -screen 0 1280x720x24 -noreset) is the primary screen,
+# matched by its place to the output at 0,0; the last case sets RandR
+# monitors on it. Each case's
 # compositor.log has the requests the compositor got, wayland.log the
 # program's side (WAYLAND_DEBUG), program.log the program's output.
 set -euo pipefail
@@ -140,3 +144,33 @@ for row in "${scales[@]}"; do
   wait $compositor_pid 2>/dev/null || true
   echo "fake wayland: $name: $(sed 's/ *\$$//' <<<"$first") -> $change -> $(sed 's/ *\$$//' <<<"$after")"
 done
+
+# As on XWayland, where the X screens follow the compositor's outputs: two
+# RandR monitors in the places of A and B, A's primary. A unplugged, and
+# then the X side's primary moved to B: the picture ends on B, named, with
+# one layer surface live.
+monitor() { xrandr --setmonitor "$1" "1280/338x720/190+$2+0" none >/dev/null || fail "xrandr --setmonitor $1 failed"; }
+case=unplug-x
+monitor '*fake-a' 0
+monitor fake-b 1280
+start unplug-x --output A,0,0,1280,720,120 --output B,1280,0,1280,720,120
+commit_is 'on A buffer 1280x720 ' "shown on A"
+control "remove 1"
+commit_is 'on B buffer 1280x720 ' "A unplugged"
+xrandr --delmonitor fake-a >/dev/null
+xrandr --delmonitor fake-b >/dev/null
+monitor '*fake-b' 1280
+for _ in $(seq 50); do
+  grep -q 'get_layer_surface layer#[0-9]* surface#[0-9]* output B ' "$run/compositor.log" && break
+  sleep 0.1
+done
+grep -q 'get_layer_surface layer#[0-9]* surface#[0-9]* output B ' "$run/compositor.log" ||
+  fail "the picture is not put on the primary screen's output B: $(grep get_layer_surface "$run/compositor.log")"
+named=$(grep -o 'get_layer_surface layer#[0-9]* surface#[0-9]* output B ' "$run/compositor.log" |
+  tail -n 1 | grep -o 'layer#[0-9]*')
+commit_is "$named on B buffer 1280x720 " "B made the primary screen"
+in_window "after the primary screen moved"
+echo "fake wayland: A unplugged and then B the X side's primary: the picture on B ($(made) layer surfaces made, $(live) live)"
+kill $program
+wait $program 2>/dev/null || true
+xrandr --delmonitor fake-b >/dev/null
