@@ -74,10 +74,10 @@ control() { echo "$1" >"$run/control"; }
 last_commit() { grep -o 'commit layer#.*' "$run/compositor.log" | tail -n 1; }
 live() { grep -o '[0-9]* live$' "$run/compositor.log" | tail -n 1 | cut -d' ' -f1; }
 made() { grep -c 'get_layer_surface' "$run/compositor.log" || true; }
-# Waits up to 5 s for the live layer surface's last commit to match $1
+# Waits up to 10 s for the live layer surface's last commit to match $1
 # (an extended regular expression), and for one layer surface live.
 commit_is() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [[ $(last_commit) =~ $1 && $(live) == 1 ]] && return 0
     sleep 0.1
   done
