@@ -23,12 +23,13 @@
 // than on the desktop the picture counts on each RandR monitor it lies on,
 // as on Windows: its part on each must be covered, and a part that lies on
 // no monitor (a gap between monitors of different sizes) is seen by no one.
-// The screen's size comes with RandR's screen change notify; the monitors,
-// which no event carries, are asked once after each such change, when a
-// picture needs them. _NET_ACTIVE_WINDOW on the root is taken as
-// a cue to work the picture out again and nothing more: activation by
-// itself moves no window, and the raise that goes with it comes as a
-// configure notify.
+// The screen's size comes with the root's own configure notify, which also
+// comes when a RandR monitor is set or deleted; RandR's notifies tell of a
+// CRTC or output changed within the same size. The monitors, which no
+// event carries, are asked once after each such change, when a picture
+// needs them. _NET_ACTIVE_WINDOW on the root is taken as a cue to work the
+// picture out again and nothing more: activation by itself moves no
+// window, and the raise that goes with it comes as a configure notify.
 //
 // Bursts (a window dragged across the screen) are taken whole: each time
 // the socket has data every queued event is read, and the picture is
