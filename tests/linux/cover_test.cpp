@@ -574,17 +574,34 @@ TEST_F(LinuxCover, InTheWindowThePictureCountsOnEachMonitorItLiesOn) {
 
 // The screen's size is followed as it changes: a window that covered the
 // whole of the screen the program started on covers only part of it once
-// the screen grows, and the picture, placed again over the larger screen,
-// shows around it.
-TEST_F(LinuxCover, AWindowThatCoveredTheScreenNoLongerCoversOnceTheScreenGrows) {
+// the screen grows. On the desktop the picture, placed again over the
+// larger screen, shows around it; in the window, the part of the picture
+// that lay beyond the smaller screen's edge now shows. Parameter: on the
+// desktop.
+class LinuxCoverScreenGrows : public LinuxCover, public testing::WithParamInterface<bool> {};
+
+TEST_P(LinuxCoverScreenGrows, AWindowThatCoveredTheScreenNoLongerCovers) {
   struct Restore {
     ~Restore() { SetScreenSize(1280, 1024); }
   } restore;
   ASSERT_TRUE(SetScreenSize(800, 600));
-  Start(MovingSilentClip());
+  Start(MovingSilentClip(), GetParam());
+  if (!GetParam()) {
+    // The main window across the small screen's right edge.
+    QWidget* main = S().Window();
+    const Rect picture = covers_.OnRoot(S().PlayerWindow());
+    ASSERT_GT(picture.right - picture.left, 100);
+    main->move(main->x() + 750 - picture.left, main->y());
+    ASSERT_TRUE(S().WaitFor(
+        [&] {
+          const Rect now = covers_.OnRoot(S().PlayerWindow());
+          return now.left < 800 && now.right > 850;
+        },
+        seconds(5)));
+  }
   const unsigned long cover = covers_.Managed(0, 0, 800, 600);
   ASSERT_TRUE(S().WaitFor([&] { return covers_.At(cover, 0, 0, 800, 600); }, seconds(5)));
-  ASSERT_TRUE(WaitForEvent("mpv held"));
+  ASSERT_TRUE(WaitForEvent("mpv held")) << "what lies beyond the screen shows nowhere";
 
   ASSERT_TRUE(SetScreenSize(1280, 1024));
   EXPECT_TRUE(WaitForEvent("mpv released")) << "the cover is held to the old screen's size";
@@ -594,6 +611,11 @@ TEST_F(LinuxCover, AWindowThatCoveredTheScreenNoLongerCoversOnceTheScreenGrows) 
   EXPECT_TRUE(WaitForEvent("mpv held", 2)) << "the smaller screen is wholly covered again";
   EXPECT_FALSE(ProgramSawAPause());
 }
+
+INSTANTIATE_TEST_SUITE_P(Where, LinuxCoverScreenGrows, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OnTheDesktop" : "InTheWindow";
+                         });
 
 }  // namespace
 }  // namespace deskloop::linux_tests
