@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/linux/screen_layout.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -103,14 +105,18 @@ struct Covers {
     XSync(d, False);
     return win;
   }
+  // Where a shown window lies, in root coordinates; empty when not shown.
+  Rect OnRoot(unsigned long win) {
+    Window child = 0;
+    int x = 0, y = 0;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, win, &a) || a.map_state != IsViewable) return {};
+    XTranslateCoordinates(d, win, Root(d), 0, 0, &x, &y, &child);
+    return {x, y, x + a.width, y + a.height};
+  }
   // Where the window manager put it, frame included, in root coordinates.
   bool At(unsigned long win, int x, int y, int w, int h) {
-    Window child = 0;
-    int rx = 0, ry = 0;
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(d, win, &a) || a.map_state != IsViewable) return false;
-    XTranslateCoordinates(d, win, Root(d), 0, 0, &rx, &ry, &child);
-    return rx == x && ry == y && a.width == w && a.height == h;
+    return OnRoot(win) == Rect{x, y, x + w, y + h};
   }
   void Unmap(unsigned long win) {
     XUnmapWindow(d, win);
@@ -496,6 +502,120 @@ TEST_F(LinuxCover, ScreenSaverOnPausesAndOffResumes) {
   EXPECT_TRUE(WaitForMpv("pause", "false"));
   EXPECT_FALSE(ProgramSawAPause());
 }
+
+// In the window mode the picture counts on each monitor it lies on: with
+// the main window across two, a cover over its part on one leaves it seen
+// on the other, and a part in a gap between monitors is seen by no one.
+// Each case sets its monitors, then covers full-height strips of the screen
+// (from, to) with managed windows.
+struct MonitorCase {
+  const char* name;
+  std::vector<MonitorSpec> monitors;  // none: the whole screen counts
+  std::vector<std::pair<int, int>> strips;
+  bool unseen;
+};
+
+TEST_F(LinuxCover, InTheWindowThePictureCountsOnEachMonitorItLiesOn) {
+  Display* d = covers_.d;
+  ASSERT_EQ(ScreenWidth(d), 1280);
+  const int h = ScreenHeight(d);
+  const auto left = [](int w) { return MonitorSpec{"deskloop-left", 0, 0, w, 1024, true, true}; };
+  const auto right = [](int x) { return MonitorSpec{"deskloop-right", x, 0, 1280 - x, 1024}; };
+  const std::vector<MonitorCase> cases{
+      {"side by side, the left part covered", {left(640), right(640)}, {{0, 640}}, false},
+      {"side by side, both parts covered", {left(640), right(640)}, {{0, 640}, {640, 1280}}, true},
+      {"a gap between, both monitors' parts covered",
+       {left(600), right(680)}, {{0, 600}, {680, 1280}}, true},
+      {"a gap between, one column of the right part free",
+       {left(600), right(680)}, {{0, 600}, {681, 1280}}, false},
+      {"a gap between, the left part covered", {left(600), right(680)}, {{0, 600}}, false},
+      {"no monitors set: the gap shows on the screen", {}, {{0, 600}, {680, 1280}}, false},
+  };
+  Start(MovingSilentClip(), false);
+  // The main window moved so that the picture's middle lies at x 640.
+  QWidget* main = S().Window();
+  Rect picture = covers_.OnRoot(S().PlayerWindow());
+  ASSERT_GT(picture.right - picture.left, 160);
+  main->move(main->x() + 640 - (picture.left + picture.right) / 2, main->y());
+  const auto straddles = [&] {
+    picture = covers_.OnRoot(S().PlayerWindow());
+    return picture.left < 590 && picture.right > 690;
+  };
+  ASSERT_TRUE(S().WaitFor(straddles, seconds(5)));
+
+  for (const MonitorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetMonitors monitors(c.monitors);
+    ASSERT_TRUE(monitors.Ok()) << "xrandr --setmonitor failed";
+    const std::size_t held = S().CountEvent("mpv held"), released = S().CountEvent("mpv released");
+    std::vector<unsigned long> windows;
+    for (const auto& [from, to] : c.strips) {
+      const unsigned long strip = covers_.Managed(from, 0, to - from, h);
+      windows.push_back(strip);
+      ASSERT_TRUE(S().WaitFor([&] { return covers_.At(strip, from, 0, to - from, h); }, seconds(5)));
+    }
+    ASSERT_TRUE(straddles()) << "the main window stays where it was";
+    if (c.unseen) {
+      EXPECT_TRUE(WaitForEvent("mpv held", held + 1));
+      EXPECT_TRUE(WaitForMpv("pause", "true"));
+    } else {
+      Settle();
+      EXPECT_EQ(S().CountEvent("mpv held"), held);
+      EXPECT_EQ(ipc_.Get("pause"), "false");
+    }
+    for (unsigned long w : windows) XDestroyWindow(d, w);
+    XSync(d, False);
+    if (c.unseen) {
+      EXPECT_TRUE(WaitForEvent("mpv released", released + 1));
+    }
+  }
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+// The screen's size is followed as it changes: a window that covered the
+// whole of the screen the program started on covers only part of it once
+// the screen grows. On the desktop the picture, placed again over the
+// larger screen, shows around it; in the window, the part of the picture
+// that lay beyond the smaller screen's edge now shows. Parameter: on the
+// desktop.
+class LinuxCoverScreenGrows : public LinuxCover, public testing::WithParamInterface<bool> {};
+
+TEST_P(LinuxCoverScreenGrows, AWindowThatCoveredTheScreenNoLongerCovers) {
+  struct Restore {
+    ~Restore() { SetScreenSize(1280, 1024); }
+  } restore;
+  ASSERT_TRUE(SetScreenSize(800, 600));
+  Start(MovingSilentClip(), GetParam());
+  if (!GetParam()) {
+    // The main window across the small screen's right edge.
+    QWidget* main = S().Window();
+    const Rect picture = covers_.OnRoot(S().PlayerWindow());
+    ASSERT_GT(picture.right - picture.left, 100);
+    main->move(main->x() + 750 - picture.left, main->y());
+    ASSERT_TRUE(S().WaitFor(
+        [&] {
+          const Rect now = covers_.OnRoot(S().PlayerWindow());
+          return now.left < 800 && now.right > 850;
+        },
+        seconds(5)));
+  }
+  const unsigned long cover = covers_.Managed(0, 0, 800, 600);
+  ASSERT_TRUE(S().WaitFor([&] { return covers_.At(cover, 0, 0, 800, 600); }, seconds(5)));
+  ASSERT_TRUE(WaitForEvent("mpv held")) << "what lies beyond the screen shows nowhere";
+
+  ASSERT_TRUE(SetScreenSize(1280, 1024));
+  EXPECT_TRUE(WaitForEvent("mpv released")) << "the cover is held to the old screen's size";
+  EXPECT_TRUE(WaitForMpv("pause", "false"));
+  ASSERT_TRUE(covers_.At(cover, 0, 0, 800, 600));
+  ASSERT_TRUE(SetScreenSize(800, 600));
+  EXPECT_TRUE(WaitForEvent("mpv held", 2)) << "the smaller screen is wholly covered again";
+  EXPECT_FALSE(ProgramSawAPause());
+}
+
+INSTANTIATE_TEST_SUITE_P(Where, LinuxCoverScreenGrows, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OnTheDesktop" : "InTheWindow";
+                         });
 
 }  // namespace
 }  // namespace deskloop::linux_tests

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/linux/screen_layout.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -16,22 +18,6 @@ namespace deskloop::linux_tests {
 namespace {
 
 using std::chrono::seconds;
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// Switches Xvfb's one output to a mode of that size, and the screen with it.
-bool SetScreenSize(int w, int h) {
-  const std::string size = std::to_string(w) + "x" + std::to_string(h);
-  if (!(w == 1280 && h == 1024)) {
-    // Xvfb lists only its start-up mode: another is added first (once).
-    Shell("xrandr --newmode " + size + " 1 " + std::to_string(w) + " " + std::to_string(w + 1) +
-          " " + std::to_string(w + 2) + " " + std::to_string(w + 3) + " " + std::to_string(h) +
-          " " + std::to_string(h + 1) + " " + std::to_string(h + 2) + " " +
-          std::to_string(h + 3) + " 2>/dev/null");
-    Shell("xrandr --addmode screen " + size + " 2>/dev/null");
-  }
-  return Shell("xrandr --output screen --mode " + size + " --fb " + size);
-}
 
 std::string Text(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -58,29 +44,12 @@ bool Covers(Session& s, const Rect& area) {
 }
 
 // Two monitors side by side on the one screen, the left one primary.
-class TwoMonitors {
- public:
-  TwoMonitors() {
-    // Held open so that the server, started without -noreset, does not
-    // reset (and forget the monitors) when xrandr disconnects.
-    hold_ = XOpenDisplay(nullptr);
-    ok_ = Shell("xrandr --setmonitor '*deskloop-left' 640/169x1024/270+0+0 none") &&
-          Shell("xrandr --setmonitor deskloop-right 640/169x1024/270+640+0 none");
-  }
-  ~TwoMonitors() {
-    Shell("xrandr --delmonitor deskloop-left");
-    Shell("xrandr --delmonitor deskloop-right");
-    if (hold_) XCloseDisplay(hold_);
-  }
-  bool Ok() const { return ok_; }
-
- private:
-  _XDisplay* hold_ = nullptr;
-  bool ok_ = false;
-};
+std::vector<MonitorSpec> TwoMonitors() {
+  return {{"deskloop-left", 0, 0, 640, 1024, true}, {"deskloop-right", 640, 0, 640, 1024}};
+}
 
 TEST(LinuxScreen, OnTwoMonitorsThePictureCoversThePrimaryOnesWorkArea) {
-  TwoMonitors monitors;
+  SetMonitors monitors(TwoMonitors());
   ASSERT_TRUE(monitors.Ok()) << "xrandr --setmonitor failed";
   Session s([](Session& s) { SetWorkArea(s.Context().display, 0, 0, 1280, 1000); });
   EXPECT_EQ(WorkArea(s), (Rect{0, 0, 640, 1000})) << "the primary monitor within _NET_WORKAREA";

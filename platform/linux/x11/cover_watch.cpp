@@ -3,6 +3,7 @@
 // Qt's headers before xcb's.
 #include <QSocketNotifier>
 
+#include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/x11/monitors.h"
 #include "platform/linux/x11/xcb_reply.h"
 #include "platform/shared/cover_region.h"
 
@@ -38,8 +40,24 @@ CoverWatch::CoverWatch(const char* displayName) {
   screen_ = {0, 0, it.data->width_in_pixels, it.data->height_in_pixels};
 
   // Selected before the tree is read, so that no change falls between.
-  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  // The root's own configure notify tells its new size, and comes too when
+  // a RandR monitor is set or deleted, which RandR itself does not tell.
+  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                             XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+  if (const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id); randr && randr->present) {
+    auto version =
+        Own(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr));
+    if (version && (version->major_version > 1 ||
+                    (version->major_version == 1 && version->minor_version >= 5))) {
+      randrEvent_ = randr->first_event;
+      // A monitor moved or switched without the screen's size changing.
+      xcb_randr_select_input(c_, root_,
+                             XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                 XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                 XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+  }
   if (const auto* saver = xcb_get_extension_data(c_, &xcb_screensaver_id); saver && saver->present) {
     saverEvent_ = saver->first_event;
     xcb_screensaver_select_input(c_, root_, XCB_SCREENSAVER_EVENT_NOTIFY_MASK);
@@ -133,6 +151,11 @@ void CoverWatch::Restack(unsigned long id, unsigned long above, bool onTop) {
 void CoverWatch::Take(const void* event) {
   const auto* e = static_cast<const xcb_generic_event_t*>(event);
   const std::uint8_t type = e->response_type & 0x7F;
+  if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                      type == randrEvent_ + XCB_RANDR_NOTIFY)) {
+    ScreenChanged(nullptr);
+    return;
+  }
   if (saverEvent_ && type == saverEvent_ + XCB_SCREENSAVER_NOTIFY) {
     const auto* n = reinterpret_cast<const xcb_screensaver_notify_event_t*>(e);
     saverOn_ = n->state == XCB_SCREENSAVER_STATE_ON || n->state == XCB_SCREENSAVER_STATE_CYCLE;
@@ -175,6 +198,10 @@ void CoverWatch::Take(const void* event) {
     }
     case XCB_CONFIGURE_NOTIFY: {
       const auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+      if (n->window == root_) {
+        ScreenChanged(n);
+        break;
+      }
       if (n->event == root_) {
         if (auto at = Find(n->window); at != stack_.end()) {
           at->rect = Outer(n->x, n->y, n->width, n->height, n->border_width);
@@ -228,6 +255,31 @@ void CoverWatch::Take(const void* event) {
     default:
       break;  // errors included: a window that went away meanwhile
   }
+}
+
+void CoverWatch::ScreenChanged(const void* rootConfigure) {
+  if (rootConfigure) {
+    const auto* n = static_cast<const xcb_configure_notify_event_t*>(rootConfigure);
+    screen_ = {0, 0, n->width, n->height};
+  }
+  monitorsKnown_ = false;
+  // The platform's work area follows the screen: asked again when needed.
+  workAreaKnown_ = false;
+}
+
+std::vector<Rect> CoverWatch::Shown() {
+  if (!monitorsKnown_) {
+    monitors_.clear();
+    if (randrEvent_)
+      for (const MonitorArea& m : RandrMonitors(c_, root_)) monitors_.push_back(m.area);
+    monitorsKnown_ = true;
+  }
+  // A monitor reaches no further than the screen; none on it: the screen.
+  std::vector<Rect> shown;
+  for (const Rect& m : monitors_)
+    if (const Rect on = Intersection(m, screen_); !IsEmpty(on)) shown.push_back(on);
+  if (shown.empty()) shown.push_back(screen_);
+  return shown;
 }
 
 void CoverWatch::Look() {
@@ -323,11 +375,12 @@ void CoverWatch::Trace(Picture& p, unsigned long window) {
     w = tree->parent;
   }
   p.onTheDesktop = p.chain.size() == 1;
-  p.rect = Intersection(r, screen_);
+  p.rect = r;
 }
 
-bool CoverWatch::Unseen(const Picture& p) const {
-  if (p.chain.empty() || IsEmpty(p.rect)) return false;
+bool CoverWatch::Unseen(const Picture& p, const std::vector<Rect>& shown) const {
+  const Rect picture = Intersection(p.rect, screen_);
+  if (p.chain.empty() || IsEmpty(picture)) return false;
   if (saverOn_ || !p.shown) return true;
   const unsigned long top = p.chain.back();
   auto at = std::find_if(stack_.begin(), stack_.end(),
@@ -339,7 +392,7 @@ bool CoverWatch::Unseen(const Picture& p) const {
     (at->overrideRedirect ? alone : covers).push_back(at->rect);
   }
   const Rect area = p.onTheDesktop && workAreaKnown_ ? workArea_ : Rect{};
-  return WhollyCovered(CoverTargets(p.rect, p.onTheDesktop, area, {screen_}), covers, alone);
+  return WhollyCovered(CoverTargets(picture, p.onTheDesktop, area, shown), covers, alone);
 }
 
 void CoverWatch::Settle() {
@@ -359,11 +412,15 @@ void CoverWatch::Settle() {
       workAreaKnown_ = true;
     }
   }
+  // The monitors: asked once per screen change, and only with a picture.
+  const bool any = std::any_of(pictures_.begin(), pictures_.end(),
+                               [](const auto& p) { return !p.second.chain.empty(); });
+  const std::vector<Rect> shown = any ? Shown() : std::vector<Rect>{};
   xcb_flush(c_);
   // Told last: a listener may watch or unwatch.
   std::vector<std::pair<unsigned long, bool>> changes;
   for (auto& [window, p] : pictures_) {
-    const bool unseen = Unseen(p);
+    const bool unseen = Unseen(p, shown);
     if (p.unseen == static_cast<int>(unseen)) continue;
     p.unseen = unseen;
     changes.emplace_back(window, unseen);

@@ -19,10 +19,17 @@
 // manager does not mark _NET_WM_STATE_HIDDEN (a manager that keeps a
 // minimised window's frame mapped, for its thumbnails, draws nothing of
 // it); an override-redirect window (a tooltip, a menu, a notification, a
-// locker) counts only when it covers the whole picture by itself. _NET_ACTIVE_WINDOW on the root is taken as
-// a cue to work the picture out again and nothing more: activation by
-// itself moves no window, and the raise that goes with it comes as a
-// configure notify.
+// locker) counts only when it covers the whole picture by itself. Elsewhere
+// than on the desktop the picture counts on each RandR monitor it lies on,
+// as on Windows: its part on each must be covered, and a part that lies on
+// no monitor (a gap between monitors of different sizes) is seen by no one.
+// The screen's size comes with the root's own configure notify, which also
+// comes when a RandR monitor is set or deleted; RandR's notifies tell of a
+// CRTC or output changed within the same size. The monitors, which no
+// event carries, are asked once after each such change, when a picture
+// needs them. _NET_ACTIVE_WINDOW on the root is taken as a cue to work the
+// picture out again and nothing more: activation by itself moves no
+// window, and the raise that goes with it comes as a configure notify.
 //
 // Bursts (a window dragged across the screen) are taken whole: each time
 // the socket has data every queued event is read, and the picture is
@@ -30,7 +37,8 @@
 //
 // Implements: the cover of pictures whose window lies anywhere below the
 // root, each told when its state changes. Lacks: DPMS (no event for it
-// here: see docs/linux.md), a shape set after a window was mapped until it
+// here: see docs/linux.md), monitors on servers below RandR 1.5 (the
+// screen counts there), a shape set after a window was mapped until it
 // is mapped again, windows left mapped on another virtual desktop, and
 // compositors that draw windows elsewhere than X places them.
 #pragma once
@@ -82,6 +90,7 @@ class CoverWatch {
     std::function<void(bool)> told;
     std::vector<unsigned long> chain;  // the window, its ancestors below the root
     Rect rect{};                       // the part its ancestors let show, root coordinates
+                                     // (the screen's edge not yet applied)
     bool shown = false;                // every ancestor mapped
     bool onTheDesktop = false;         // the window lies on the root itself
     bool traced = false;
@@ -95,7 +104,9 @@ class CoverWatch {
   void Look();
   void LookClients(const std::vector<unsigned long>& ids);  // cover_clients.cpp
   void Trace(Picture& p, unsigned long window);
-  bool Unseen(const Picture& p) const;
+  void ScreenChanged(const void* event);
+  std::vector<Rect> Shown();  // the monitors on the screen, else the screen
+  bool Unseen(const Picture& p, const std::vector<Rect>& shown) const;
   std::vector<TopLevel>::iterator Find(unsigned long id);
   void Restack(unsigned long id, unsigned long above, bool onTop);
 
@@ -108,6 +119,9 @@ class CoverWatch {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::vector<TopLevel> stack_;  // bottom to top
   std::map<unsigned long, Picture> pictures_;
+  std::vector<Rect> monitors_;   // RandR's, as last asked
+  bool monitorsKnown_ = false;   // asked since the last screen change
+  std::uint8_t randrEvent_ = 0;  // 0: no RandR 1.5
   std::uint8_t saverEvent_ = 0;  // 0: no screen saver extension
   std::uint8_t shapeOpcode_ = 0;
   unsigned long opacityAtom_ = 0;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/linux/x11/monitors.h"
 #include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
@@ -41,20 +43,13 @@ std::optional<Rect> RootSize(xcb_connection_t* c, xcb_window_t root) {
   return Of(0, 0, g->width, g->height);
 }
 
-// RandR 1.5's monitors (xrandr --setmonitor makes them on one screen).
+// RandR 1.5's primary monitor, else its first.
 std::optional<Rect> PrimaryMonitor(xcb_connection_t* c, xcb_window_t root) {
-  const auto r = Ask<xcb_randr_get_monitors_reply_t>(xcb_randr_get_monitors_reply, c,
-                                                     xcb_randr_get_monitors(c, root, 1));
-  if (!r || r->nMonitors == 0) return std::nullopt;
-  std::optional<Rect> first;
-  for (auto i = xcb_randr_get_monitors_monitors_iterator(r.get()); i.rem;
-       xcb_randr_monitor_info_next(&i)) {
-    const xcb_randr_monitor_info_t& m = *i.data;
-    const Rect area = Of(m.x, m.y, m.width, m.height);
-    if (m.primary) return area;
-    if (!first) first = area;
-  }
-  return first;
+  const std::vector<MonitorArea> monitors = RandrMonitors(c, root);
+  if (monitors.empty()) return std::nullopt;
+  for (const MonitorArea& m : monitors)
+    if (m.primary) return m.area;
+  return monitors.front().area;
 }
 
 std::optional<Rect> PrimaryOutput(xcb_connection_t* c, xcb_window_t root) {
