@@ -6,14 +6,18 @@
 #  - the time from unmapping that window to a new frame on the screen;
 #  - CPU while a window is dragged over the picture, with the cover
 #    followed and with it switched off.
+#  - the sound missing over an uncover: the time from the unmap to 3.5 s
+#    later less what mpv's audio position went on by meanwhile.
 # Covered and uncovered take turns, ROUNDS times. Prints a Markdown table of
-# the sums and their ratios. DESKLOOP_BUILD_ROOT moves the build folder.
+# the sums and their ratios. DESKLOOP_BUILD_ROOT moves the build folder;
+# COVER_ROWS=cpu or COVER_ROWS=uncover runs only those rows.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 rounds=${ROUNDS:-3}
 seconds=${SECONDS_PLAYED:-6}
 uncovers=${UNCOVERS:-12}
+rows=${COVER_ROWS:-all}
 
 source bench/linux/common.sh
 build_bench
@@ -39,7 +43,9 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", (NR % 2) ?
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
 
 results=$(mktemp -d)
-for ((r = 1; r <= rounds; r++)); do
+((r = 1))
+[[ $rows == uncover ]] && ((r = rounds + 1))
+for (( ; r <= rounds; r++)); do
   if ((r % 2)); then states=(covered uncovered); follows=(followed unfollowed)
   else states=(uncovered covered); follows=(unfollowed followed); fi
   for clip in silent sound; do
@@ -51,22 +57,30 @@ for ((r = 1; r <= rounds; r++)); do
     "$bench" cover-drag "$clips/cover-silent.mp4" "$seconds" "$follow" >>"$results/drag-$follow"
   done
 done
-"$bench" cover-uncover "$clips/cover-silent.mp4" "$uncovers" >"$results/uncover-silent"
-"$bench" cover-uncover "$clips/cover-sound.mp4" "$uncovers" >"$results/uncover-sound"
-"$bench" cover-uncover "$clips/cover-sound-gop2.mp4" "$uncovers" >"$results/uncover-sound-gop2"
+if [[ $rows != cpu ]]; then
+  for clip in silent sound sound-gop2; do
+    "$bench" cover-uncover "$clips/cover-$clip.mp4" "$uncovers" >"$results/uncover-$clip"
+  done
+fi
 
 echo "| measure | this | against | ratio |"
 echo "|---|---|---|---|"
 for clip in silent sound; do
+  [[ $rows == uncover ]] && break
   c=$(sum <"$results/$clip-covered")
   u=$(sum <"$results/$clip-uncovered")
   echo "| CPU, 1920x1080 $clip clip on the desktop, covered / uncovered, $rounds x ${seconds} s (s) | $c | $u | $(ratio "$c" "$u") |"
 done
-f=$(sum <"$results/drag-followed")
-n=$(sum <"$results/drag-unfollowed")
-echo "| CPU while a window is dragged over it, cover followed / not, $rounds x ${seconds} s (s) | $f | $n | $(ratio "$f" "$n") |"
+if [[ $rows != uncover ]]; then
+  f=$(sum <"$results/drag-followed")
+  n=$(sum <"$results/drag-unfollowed")
+  echo "| CPU while a window is dragged over it, cover followed / not, $rounds x ${seconds} s (s) | $f | $n | $(ratio "$f" "$n") |"
+fi
 for clip in silent sound sound-gop2; do
+  [[ $rows == cpu ]] && break
   echo "| uncover to the picture back, $clip clip, median of $uncovers (ms) | $(cut -d' ' -f1 "$results/uncover-$clip" | median) | | |"
   echo "| uncover to a new frame, $clip clip, median of $uncovers (ms) | $(cut -d' ' -f2 "$results/uncover-$clip" | median) | | |"
+  [[ $clip == silent ]] && continue
+  echo "| sound missing over an uncover, $clip clip, median of $uncovers (ms) | $(cut -d' ' -f3 "$results/uncover-$clip" | median) | | |"
 done
 rm -rf "$results"

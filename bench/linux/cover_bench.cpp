@@ -3,7 +3,8 @@
 // deskloop_bench_linux cover-drag CLIP SECONDS followed|unfollowed
 // The picture on the desktop (the work area the whole screen, no window
 // manager): its CPU while a full-screen window of another client covers it,
-// the time from that window's unmap to a new frame on the screen, and the
+// the time from that window's unmap to a new frame on the screen and the
+// sound missing over the uncover (read over mpv's IPC socket), and the
 // CPU while a window is dragged over it, with the cover followed or not.
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/linux/bench.h"
+#include "tests/linux/mpv_ipc.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -81,9 +83,10 @@ bool All(const std::vector<unsigned long>& p, unsigned long colour) {
   return !p.empty() && std::all_of(p.begin(), p.end(), [&](unsigned long c) { return c == colour; });
 }
 
-void Prepare(linux_tests::Session& s, bool followed) {
+void Prepare(linux_tests::Session& s, bool followed, const std::string& ipc = {}) {
   linux_tests::ClearWorkArea(s.Context().display);
   s.Context().mpvOptions = {{"ao", "null"}};
+  if (!ipc.empty()) s.Context().mpvOptions.emplace_back("input-ipc-server", ipc);
   // Where the time goes: mpv's own log, with its timestamps.
   if (const char* log = std::getenv("DESKLOOP_BENCH_MPV_LOG"); log && *log) {
     s.Context().mpvOptions.emplace_back("log-file", log);
@@ -119,20 +122,33 @@ double CoverCpu(const std::string& clip, double seconds, bool covered) {
   return CpuOver(seconds);
 }
 
-// Milliseconds from the unmap to the picture back on the screen, and to a
-// frame after that one, for each uncover.
-std::vector<std::pair<double, double>> CoverUncover(const std::string& clip, int times) {
-  linux_tests::Session s([](linux_tests::Session& s) { Prepare(s, true); });
+// For each uncover, milliseconds from the unmap to the picture back on the
+// screen, to a frame after that one, and the sound missing over the 3.5 s
+// from the unmap: that time less what mpv's audio position went on by
+// (negative if it went on further; -1 for a clip without sound).
+struct Uncover {
+  double backMs, nextMs, soundLostMs;
+};
+
+std::vector<Uncover> CoverUncover(const std::string& clip, int times) {
+  const std::string ipcPath = linux_tests::IpcPath();
+  linux_tests::Session s([&](linux_tests::Session& s) { Prepare(s, true, ipcPath); });
+  linux_tests::MpvIpc ipc(ipcPath);
   s.AddFiles({clip});
   s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, std::chrono::seconds(15));
   s.Pump(milliseconds(500));
   Cover cover(true, 0, 0, 1280, 1024);
-  std::vector<std::pair<double, double>> ms;
+  std::vector<Uncover> ms;
+  const auto audioPts = [&] {
+    const std::string v = ipc.Get("audio-pts");
+    return v.empty() || v == "null" ? -1.0 : std::atof(v.c_str());
+  };
   for (int i = 0; i < times; ++i) {
     cover.Map();
     s.WaitFor([&] { return s.CountEvent("mpv unseen") > static_cast<std::size_t>(i); },
               std::chrono::seconds(5));
     s.Pump(milliseconds(300));
+    const double soundFrom = audioPts();
     cover.Unmap();
     const auto from = Clock::now();
     // The picture back (neither the cover nor the window's black), then a
@@ -153,7 +169,12 @@ std::vector<std::pair<double, double>> CoverUncover(const std::string& clip, int
           return p != shown;
         },
         std::chrono::seconds(3));
-    ms.emplace_back(backMs, next ? since() : 3000.0);
+    const double nextMs = next ? since() : 3000.0;
+    if (since() < 3500) s.Pump(milliseconds(static_cast<long>(3500 - since())));
+    const double soundTo = audioPts();
+    const double wallMs = since();
+    const double lostMs = soundFrom < 0 || soundTo < 0 ? -1 : wallMs - (soundTo - soundFrom) * 1000;
+    ms.push_back({backMs, nextMs, lostMs});
   }
   return ms;
 }
@@ -185,8 +206,8 @@ int CoverBench(int argc, char** argv) {
     return 0;
   }
   if (mode == "cover-uncover" && argc == 4) {
-    for (const auto& [back, next] : CoverUncover(argv[2], std::atoi(argv[3])))
-      std::printf("%.1f %.1f\n", back, next);
+    for (const auto& u : CoverUncover(argv[2], std::atoi(argv[3])))
+      std::printf("%.1f %.1f %.1f\n", u.backMs, u.nextMs, u.soundLostMs);
     return 0;
   }
   if (mode == "cover-drag" && argc == 5) {

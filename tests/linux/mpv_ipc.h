@@ -1,0 +1,31 @@
+// mpv's JSON IPC socket, as the tests and benchmarks read mpv's own state
+// through it (input-ipc-server=IpcPath() among the mpv options).
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace deskloop::linux_tests {
+
+// One property's value as the reply's text after "data":, or empty.
+class MpvIpc {
+ public:
+  explicit MpvIpc(std::string path) : path_(std::move(path)) {}
+  ~MpvIpc();
+  MpvIpc(const MpvIpc&) = delete;
+  MpvIpc& operator=(const MpvIpc&) = delete;
+  std::string Get(const std::string& property);
+
+ private:
+  bool Connect();
+
+  std::string path_;
+  int fd_ = -1;
+  std::string buffer_;
+  int request_ = 0;
+};
+
+// A socket path of this process's own.
+std::string IpcPath();
+
+}  // namespace deskloop::linux_tests
