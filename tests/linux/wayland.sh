@@ -56,7 +56,7 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
       DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
       DESKLOOP_WAYLAND_SWITCH_RUNS="${DESKLOOP_WAYLAND_SWITCH_RUNS:-}" \
       DESKLOOP_WAYLAND_CASE="${DESKLOOP_WAYLAND_CASE:-}" \
-      DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
+      bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
 fi
@@ -310,7 +310,7 @@ if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
   start_sway bench
   seconds=8
   for ((r = 1; r <= DESKLOOP_WAYLAND_BENCH; r++)); do
-    DESKLOOP_BENCH_WINDOW_VO=${DESKLOOP_BENCH_WINDOW_VO:-} "$work/child" play-deskloop \
+    "$work/child" play-deskloop \
       "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
     DESKLOOP_BENCH_MPV_VO=wlshm "$work/child" play-mpv "$work/clip.mp4" $seconds 0 0 fullscreen \
       >>"$run/mpv" 2>>"$run/bench.log"
