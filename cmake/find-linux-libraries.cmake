@@ -5,6 +5,7 @@ find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(MPV QUIET IMPORTED_TARGET mpv)
   pkg_check_modules(XCB_COVER QUIET xcb-shape xcb-screensaver)
+  pkg_check_modules(XCB_SHM QUIET xcb-shm)
 endif()
 find_package(X11 QUIET)
 
@@ -27,6 +28,9 @@ endif()
 
 if(NOT XCB_COVER_FOUND)
   list(APPEND _deskloop_missing "xcb's shape and screen saver extensions (libxcb-shape0-dev, libxcb-screensaver0-dev)")
+endif()
+if(NOT XCB_SHM_FOUND)
+  list(APPEND _deskloop_missing "xcb's shared memory extension (libxcb-shm0-dev)")
 endif()
 
 if(_deskloop_missing)

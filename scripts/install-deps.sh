@@ -25,8 +25,9 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols sway swaybg grim xwayland python3
   # and under weston, a compositor without the layer shell
   weston
-  # what covers the picture: xcb's shape and screen saver extensions
-  libxcb-shape0-dev libxcb-screensaver0-dev
+  # what covers the picture: xcb's shape and screen saver extensions; the
+  # frames put into the player's window on a Wayland desktop: xcb's shm
+  libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev
 )
 
 missing=()

@@ -85,9 +85,6 @@ Usage DeskloopPlay(const std::string& clip, double seconds, bool desktop, bool u
     linux_tests::Session s([&](linux_tests::Session& s) {
       WholeScreen(s);
       s.Context().wholeRectangleWindow = uncut;
-      // DESKLOOP_BENCH_WINDOW_VO: the window's mpv output, to weigh its part.
-      if (const char* vo = std::getenv("DESKLOOP_BENCH_WINDOW_VO"); vo && *vo)
-        s.Context().mpvOptions = {{"vo", vo}};
     });
     QEventLoop loop;
     if (!desktop) s.ClickCheckBox();

@@ -31,7 +31,7 @@ class Guardian;
 
 // One line per observable event: "url <path>", "play", "pause", "open 13",
 // "state 3", "error", "post 8000", "message 8000", "mpv eof",
-// "mpv restart", "mpv vo <the video output mpv chose>".
+// "mpv restart", "mpv vo <the video output mpv chose>" (again at each change).
 using EventTap = std::function<void(const std::string&)>;
 
 struct LinuxContext {

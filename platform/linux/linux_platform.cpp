@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -46,14 +44,6 @@ bool WaylandSession() {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
-#if defined(DESKLOOP_WAYLAND) && defined(__GLIBC__)
-  // On a Wayland session mpv re-opens its window output at each switch to
-  // and from the layer surface, and what the threads of each new output
-  // (llvmpipe's, without a GPU) free stays in arenas glibc keeps for them:
-  // some 100 MB over a few hundred switches. One arena, set while this is
-  // still the only thread, keeps the process near its size.
-  if (WaylandSession()) mallopt(M_ARENA_MAX, 1);
-#endif
   // Forked while this is the only thread: the guardian lives on plain
   // read() and Xlib.
   guardian_ = std::make_unique<Guardian>();

@@ -8,7 +8,8 @@
 #     while it plays) the backdrop colour shows;
 #   - after a close through sway, and after kill -9, swaybg's colour is back;
 #   - the box clicked off and on 20 times leaves one layer surface, and the
-#     picture still moving;
+#     picture still moving; mpv's output is libmpv throughout;
+#   - in the window mode the video moves inside the program's window;
 #   - with two outputs, the picture is on the primary screen's one, found by
 #     its place (XWayland's names are its own), and at scale 2 its buffers
 #     are full size;
@@ -55,7 +56,7 @@ if [[ -z ${DESKLOOP_WAYLAND_INNER:-} ]]; then
       DESKLOOP_WAYLAND_BENCH="${DESKLOOP_WAYLAND_BENCH:-}" \
       DESKLOOP_WAYLAND_SWITCH_RUNS="${DESKLOOP_WAYLAND_SWITCH_RUNS:-}" \
       DESKLOOP_WAYLAND_CASE="${DESKLOOP_WAYLAND_CASE:-}" \
-      DESKLOOP_BENCH_WINDOW_VO="${DESKLOOP_BENCH_WINDOW_VO:-}" bash "$work/wayland.sh" "$work"
+      bash "$work/wayland.sh" "$work"
   fi
   exec env DESKLOOP_WAYLAND_INNER=1 bash "$work/wayland.sh" "$work"
 fi
@@ -171,6 +172,13 @@ def walk(n):
         r = n["rect"]; print(r["x"], r["y"], r["width"], r["height"]); sys.exit(0)
     for c in n.get("nodes", []) + n.get("floating_nodes", []): walk(c)
 walk(json.load(sys.stdin)); sys.exit(1)' "$1"
+}
+# mpv's output, as the program's trace tells each change of it: libmpv
+# throughout, never switched.
+only_libmpv() {
+  local vos
+  vos=$(grep -o 'tap: mpv vo .*' "$run/wayland.log" | sort -u | tr '\n' ' ')
+  [[ $vos == "tap: mpv vo libmpv " ]] || fail "mpv's output was not libmpv throughout: ${vos:-none told}"
 }
 layer_surfaces() {  # made minus destroyed, as the program's trace says
   local made gone
@@ -302,7 +310,7 @@ if [[ -n ${DESKLOOP_WAYLAND_BENCH:-} ]]; then
   start_sway bench
   seconds=8
   for ((r = 1; r <= DESKLOOP_WAYLAND_BENCH; r++)); do
-    DESKLOOP_BENCH_WINDOW_VO=${DESKLOOP_BENCH_WINDOW_VO:-} "$work/child" play-deskloop \
+    "$work/child" play-deskloop \
       "$work/clip.mp4" $seconds desktop >>"$run/deskloop" 2>>"$run/bench.log"
     DESKLOOP_BENCH_MPV_VO=wlshm "$work/child" play-mpv "$work/clip.mp4" $seconds 0 0 fullscreen \
       >>"$run/mpv" 2>>"$run/bench.log"
@@ -329,6 +337,7 @@ switches() {
   made=$(grep -c -- '-> zwlr_layer_shell_v1@[0-9]*\.get_layer_surface' "$run/wayland.log")
   ((made >= 20)) || fail "only $made layer surfaces were made in 20 switches"
   moving 300x150+20+560
+  only_libmpv
   swaymsg -q '[title="^Form1$"] kill'
   swaybg_back "20 switches and a close"
   echo "wayland: 20 switches leave one layer surface, moving ($made made)"
@@ -425,6 +434,27 @@ echo "wayland: swaybg back after kill -9"
 stop_sway
 
 switches toggle
+
+# The window mode: the video moving inside the program's own window (the
+# player's X window, found by its class), drawn through the render API as on
+# the desktop, and no layer surface left.
+start_sway window
+start_program window windowed
+player=
+for _ in $(seq 50); do
+  # "WxH+X+Y  +AX+AY": the size, then the place on the root.
+  read -r size place < <(xwininfo -root -tree |
+    awk '/"WindowsMediaPlayer1"/ { print $(NF - 1), $NF; exit }') || true
+  [[ -n ${size:-} ]] && player=${size%%+*}$place && break
+  sleep 0.1
+done
+[[ -n $player ]] || fail "no player window: $(xwininfo -root -tree | head -n 20)"
+moving "$player"
+only_libmpv
+[[ $(layer_surfaces) == 0 ]] || fail "$(layer_surfaces) layer surfaces in the window mode"
+swaymsg -q '[title="^Form1$"] kill'
+echo "wayland: the window mode moves in the program's window ($player), mpv's output libmpv throughout"
+stop_sway
 
 # Outputs: a second one at scale 2, the primary screen on the X side, while
 # the compositor would choose the focused first one. XWayland names its

@@ -46,12 +46,13 @@ void MpvPlayer::Translate(const mpv_event& event) {
       TryReportOpen();
       break;
     case MPV_EVENT_VIDEO_RECONFIG:
-      if (!voTapped_) {
-        if (char* vo = mpv_get_property_string(mpv_, "current-vo")) {
-          context_.Tap(std::string("mpv vo ") + vo);
-          voTapped_ = true;
-          mpv_free(vo);
+      // The output mpv chose, told again only when it changes.
+      if (char* vo = mpv_get_property_string(mpv_, "current-vo")) {
+        if (tappedVo_ != vo) {
+          tappedVo_ = vo;
+          context_.Tap("mpv vo " + tappedVo_);
         }
+        mpv_free(vo);
       }
       if (!Current() || !loaded_) break;
       // Until the next picture's size is known the window keeps the last

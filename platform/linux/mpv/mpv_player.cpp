@@ -11,6 +11,7 @@
 #include "platform/linux/qt/posted_event.h"
 #include "platform/linux/wayland/desktop_picture.h"
 #include "platform/linux/x11/cover_watch.h"
+#include "platform/linux/x11/window_frames.h"
 
 namespace deskloop::linux_platform {
 
@@ -96,6 +97,7 @@ MpvPlayer::~MpvPlayer() {
   if (renderer_) {
     context_.picture->OnChange(nullptr);
     context_.picture->Attach(nullptr);
+    if (windowFrames_) windowFrames_->Attach(nullptr);
     mpv_render_context_free(renderer_);
     renderer_ = nullptr;
   }
@@ -105,6 +107,7 @@ MpvPlayer::~MpvPlayer() {
   if (mpv_) mpv_terminate_destroy(mpv_);
   mpv_ = nullptr;
   waker_.reset();
+  windowFrames_.reset();
   window_.reset();
 }
 
@@ -181,16 +184,24 @@ void MpvPlayer::CreateMpv() {
   set("access-references", "no");
   set("load-unsafe-playlists", "no");
   set("demuxer-lavf-o", "protocol_whitelist=[file]");
-  // Drawing into the player's window through the GPU where there is one,
-  // else with the plain X11 output, which works on any X server.
-  set("wid", std::to_string(window_->Id()));
-  set("vo", "gpu,x11");
-  // wid is an X window: on a Wayland session mpv's GPU output would
-  // otherwise take its Wayland context and open a window of its own. (Named,
-  // the context no longer refuses a software GL renderer as mpv's probing
-  // does; elsewhere the probing stays.)
-  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-    set("gpu-context", "x11egl");
+  if (context_.picture) {
+    // On a Wayland desktop with the layer shell the render API draws both
+    // modes, the layer surface and the player's window (frame_sink.h): mpv's
+    // output is never switched, as switching it made llvmpipe contexts anew
+    // each time and now and then left the demuxer stalled.
+    set("vo", "libmpv");
+  } else {
+    // Drawing into the player's window through the GPU where there is one,
+    // else with the plain X11 output, which works on any X server.
+    set("wid", std::to_string(window_->Id()));
+    set("vo", "gpu,x11");
+    // wid is an X window: on a Wayland session mpv's GPU output would
+    // otherwise take its Wayland context and open a window of its own.
+    // (Named, the context no longer refuses a software GL renderer as mpv's
+    // probing does; elsewhere the probing stays.)
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+      set("gpu-context", "x11egl");
+  }
   set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a
   // file; the end is reported, not acted on.
@@ -208,10 +219,7 @@ void MpvPlayer::CreateMpv() {
   if (settings_.currentPosition > 0) set("start", std::to_string(settings_.currentPosition));
   set("pause", settings_.autoStart ? "no" : "yes");
   hold_.Reset(!settings_.autoStart);
-  for (const auto& [name, value] : context_.mpvOptions) {
-    set(name.c_str(), value);
-    if (name == "vo") windowVo_ = value;
-  }
+  for (const auto& [name, value] : context_.mpvOptions) set(name.c_str(), value);
 
   if (const int e = mpv_initialize(m); e < 0) {
     mpv_terminate_destroy(m);
@@ -223,8 +231,13 @@ void MpvPlayer::CreateMpv() {
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&renderer_, m, params) < 0) renderer_ = nullptr;
-    if (renderer_) context_.picture->Attach(renderer_);
+    if (mpv_render_context_create(&renderer_, m, params) < 0) {
+      mpv_terminate_destroy(m);
+      throw Error("The player cannot be started: no render context");
+    }
+    windowFrames_ = WindowFrames::Create(window_->Id());
+    // The picture starts in the window.
+    if (windowFrames_) windowFrames_->Attach(renderer_);
   }
   mpv_ = m;
   waker_ = std::make_unique<Waker>(*this);
@@ -234,18 +247,12 @@ void MpvPlayer::CreateMpv() {
 void MpvPlayer::UseLayer(bool on) {
   if (!mpv_ || !renderer_ || on == onLayer_) return;
   onLayer_ = on;
-  mpv_set_property_string(mpv_, "vo", on ? "libmpv" : windowVo_.c_str());
-  // mpv makes its video chain anew for the new output and takes the track
-  // up again by a seek of its demuxer's own. Now and then (the demuxer's
-  // thread late to that seek) the demuxer then reads nothing more: the new
-  // decoder gets no packet, the new output no frame, and the picture stands
-  // still for good while mpv reports playing. A seek of the player's to
-  // where it is starts the demuxer and the decoder afresh. (At the end, or
-  // with the video track off, there is nothing to restart.)
-  if (loaded_ && !eof_ && !videoOff_) {
-    const char* cmd[] = {"seek", "0", "relative+exact", nullptr};
-    mpv_command(mpv_, cmd);
-  }
+  // One target at a time: the one left is detached first, so that no frame
+  // is drawn into both.
+  FrameSink* window = windowFrames_.get();
+  FrameSink* layer = context_.picture;
+  if (FrameSink* from = on ? window : layer) from->Attach(nullptr);
+  if (FrameSink* to = on ? layer : window) to->Attach(renderer_);
 }
 
 HResult MpvPlayer::Load() {

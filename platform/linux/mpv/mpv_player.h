@@ -19,11 +19,12 @@
 // (PutURL with nullptr), as the control's does, also when it fails to play;
 // Play on an item that failed or was closed by an end loads it again.
 //
-// On a Wayland desktop with the layer shell (context.picture) the player
-// also has one software render context for its whole life (freeing it
-// during playback would drop the video track), and mpv's output is switched
-// to it (vo=libmpv) while the picture is on that surface, back to the
-// window's output when it leaves.
+// On a Wayland desktop with the layer shell (context.picture) mpv's output
+// is libmpv's render API instead (vo=libmpv, never switched), with one
+// software render context for the player's whole life (freeing it during
+// playback would drop the video track), attached to the layer surface while
+// the picture is on the desktop and to the player's X window otherwise
+// (frame_sink.h).
 #pragma once
 
 #include <mpv/client.h>
@@ -47,6 +48,8 @@
 class QObject;
 
 namespace deskloop::linux_platform {
+
+class WindowFrames;
 
 class MpvPlayer final : public IPlayerControl {
  public:
@@ -87,7 +90,7 @@ class MpvPlayer final : public IPlayerControl {
   };
 
   void CreateMpv();
-  void UseLayer(bool on);  // mpv's output for the layer surface, or the window's
+  void UseLayer(bool on);  // the renderer to the layer surface, or to the window
   // mpv_picture.cpp: the picture's size as mpv reads it, and the part of
   // it drawn into the window.
   PictureSize ReadPicture();
@@ -117,7 +120,7 @@ class MpvPlayer final : public IPlayerControl {
   std::unique_ptr<PlayerWindow> window_;
   mpv_handle* mpv_ = nullptr;
   mpv_render_context* renderer_ = nullptr;  // on the layer surface's desktops
-  std::string windowVo_ = "gpu,x11";
+  std::unique_ptr<WindowFrames> windowFrames_;  // the window's target there
   bool onLayer_ = false;
   std::unique_ptr<QObject> waker_;
   std::atomic<bool> wakeupPosted_{false};
@@ -139,7 +142,7 @@ class MpvPlayer final : public IPlayerControl {
   std::int32_t pictureWidth_ = 0;
   std::int32_t pictureHeight_ = 0;
   VisibleCrop applied_{};  // what mpv was last told to draw
-  bool voTapped_ = false;
+  std::string tappedVo_;  // the output last told to the tap
   std::int32_t lastPushed_ = -1;  // play state last queued
   std::int32_t playState_ = 0;    // play state last delivered
 

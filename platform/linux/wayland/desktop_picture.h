@@ -1,19 +1,19 @@
 // The player's picture on a Wayland desktop, as the player and the desktop
 // settings see it (no Wayland header here): a surface under the windows
 // that shows the video, drawn by libmpv's software renderer, with the
-// backdrop colour around it. Implemented by layer_wallpaper.h.
+// backdrop colour around it; while the picture is there, the player's
+// renderer is attached to it (FrameSink). Implemented by layer_wallpaper.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "platform/linux/mpv/frame_sink.h"
 #include "platform/types.h"
-
-struct mpv_render_context;
 
 namespace deskloop::linux_platform {
 
-class DesktopPicture {
+class DesktopPicture : public FrameSink {
  public:
   virtual ~DesktopPicture() = default;
 
@@ -28,9 +28,6 @@ class DesktopPicture {
   virtual Output Geometry() = 0;
   // False once the connection to the compositor has ended.
   virtual bool Connected() = 0;
-  // The renderer of the player's whole life; nullptr detaches it, and no
-  // call on it is made once this returns.
-  virtual void Attach(mpv_render_context* renderer) = 0;
   // video: where the picture goes, in the output's logical coordinates (it
   // may overhang the output).
   virtual void Show(const Rect& video) = 0;

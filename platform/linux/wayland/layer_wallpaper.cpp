@@ -1,6 +1,5 @@
 #include "platform/linux/wayland/layer_wallpaper.h"
 
-#include <mpv/render.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +24,6 @@ namespace {
 
 using Self = LayerWallpaper;
 Self* Of(void* data) { return static_cast<Self*>(data); }
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// How long a frame of mpv's waits for the compositor's frame callback
-// before it is consumed unrendered: mpv's output waits on every frame.
-constexpr std::int64_t kFrameWaitMs = 50;
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t version) {
@@ -115,32 +103,6 @@ void LayerConfigure(void* data, std::uint32_t serial, std::uint32_t w, std::uint
 }
 void LayerClosed(void* data) { Of(data)->Closed(); }
 const deskloop_layer_events kLayerEvents = {LayerConfigure, LayerClosed};
-
-std::uint32_t Pixel(std::uint32_t colorref) {
-  return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
-}
-
-void Fill(ShmBuffer& b, int left, int top, int right, int bottom, std::uint32_t pixel) {
-  for (int y = top; y < bottom; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(b.Pixels() + static_cast<std::size_t>(y) * b.Stride());
-    std::fill(row + left, row + right, pixel);
-  }
-}
-
-bool RenderInto(mpv_render_context* renderer, std::uint8_t* pixels, std::size_t stride, int width,
-                int height, bool skip) {
-  int size[2] = {width, height};
-  int one = 1;
-  char format[] = "bgr0";
-  mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                               {MPV_RENDER_PARAM_SW_FORMAT, format},
-                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                               {MPV_RENDER_PARAM_SW_POINTER, pixels},
-                               {skip ? MPV_RENDER_PARAM_SKIP_RENDERING : MPV_RENDER_PARAM_INVALID,
-                                &one},
-                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-  return mpv_render_context_render(renderer, params) >= 0;
-}
 
 }  // namespace
 
@@ -337,10 +299,7 @@ void LayerWallpaper::DestroySurface() {
   configured_ = false;
   on_ = nullptr;
   entered_ = nullptr;
-  if (frameWaiting_) {
-    frameWaiting_ = false;
-    SkipFrame();
-  }
+  if (frames_.Waiting()) frames_.Skip();
   // The geometry stays the last output's: the work area until the next
   // surface is configured.
 }
@@ -394,13 +353,12 @@ void LayerWallpaper::Entered(wl_output* output) {
 void LayerWallpaper::FrameDone() {
   if (frame_) wl_callback_destroy(frame_);
   frame_ = nullptr;
-  if (frameWaiting_ || redraw_) {
-    const bool waiting = frameWaiting_;
-    frameWaiting_ = false;
+  if (frames_.Waiting() || redraw_) {
+    const bool waiting = frames_.Waiting();
     if (Draw())
       redraw_ = false;
     else if (waiting)
-      SkipFrame();
+      frames_.Skip();
   }
 }
 
@@ -410,34 +368,14 @@ void LayerWallpaper::PreferredScale(std::uint32_t scale120) {
   if (configured_) Configured(0, 0, 0);
 }
 
-void LayerWallpaper::RenderUpdate(void* p) {
-  auto* self = Of(p);
-  self->renderPending_ = true;
-  self->Wake();
-}
-
 void LayerWallpaper::TakeFrame() {
-  std::uint64_t flags = 0;
-  {
-    std::lock_guard lock(renderMutex_);
-    if (!renderer_) return;
-    flags = mpv_render_context_update(renderer_);
-  }
-  if (!(flags & MPV_RENDER_UPDATE_FRAME)) return;
-  if (!surface_ || !configured_ || !connected_) return SkipFrame();
+  if (!frames_.Take()) return;
+  if (!surface_ || !configured_ || !connected_) return frames_.Skip();
   if (!frame_ && Draw()) {
     redraw_ = false;
     return;
   }
-  frameWaiting_ = true;
-  waitingSince_ = NowMs();
-}
-
-void LayerWallpaper::SkipFrame() {
-  std::lock_guard lock(renderMutex_);
-  if (!renderer_) return;
-  std::uint8_t pixel[64];
-  RenderInto(renderer_, pixel, 64, 1, 1, true);
+  frames_.Wait();
 }
 
 bool LayerWallpaper::Draw() {
@@ -447,44 +385,7 @@ bool LayerWallpaper::Draw() {
   // The video's part in buffer pixels, and what of it the buffer holds.
   const Rect v{Scaled(shownVideo_.left, scale_), Scaled(shownVideo_.top, scale_),
                Scaled(shownVideo_.right, scale_), Scaled(shownVideo_.bottom, scale_)};
-  const Rect c{std::clamp(v.left, 0, w), std::clamp(v.top, 0, h), std::clamp(v.right, 0, w),
-               std::clamp(v.bottom, 0, h)};
-  const bool seen = c.right > c.left && c.bottom > c.top;
-  const std::uint32_t backdrop = Pixel(shownBackdrop_);
-  if (!seen) {
-    Fill(*b, 0, 0, w, h, backdrop);
-  } else {
-    Fill(*b, 0, 0, w, c.top, backdrop);
-    Fill(*b, 0, c.bottom, w, h, backdrop);
-    Fill(*b, 0, c.top, c.left, c.bottom, backdrop);
-    Fill(*b, c.right, c.top, w, c.bottom, backdrop);
-    std::lock_guard lock(renderMutex_);
-    const int vw = v.right - v.left, vh = v.bottom - v.top;
-    bool drawn = false;
-    if (renderer_ && c.left == v.left && c.top == v.top && c.right == v.right &&
-        c.bottom == v.bottom) {
-      drawn = RenderInto(renderer_,
-                         b->Pixels() + static_cast<std::size_t>(c.top) * b->Stride() +
-                             static_cast<std::size_t>(c.left) * 4,
-                         b->Stride(), vw, vh, false);
-    } else if (renderer_) {
-      // Overhanging the output (by at most the cut's two source pixels):
-      // drawn whole aside, the part on the output copied.
-      const std::size_t stride = (static_cast<std::size_t>(vw) * 4 + 63) / 64 * 64;
-      scratch_.resize(stride * static_cast<std::size_t>(vh) + 64);
-      auto* base = reinterpret_cast<std::uint8_t*>(
-          (reinterpret_cast<std::uintptr_t>(scratch_.data()) + 63) / 64 * 64);
-      drawn = RenderInto(renderer_, base, stride, vw, vh, false);
-      if (drawn)
-        for (int y = c.top; y < c.bottom; ++y)
-          std::memcpy(b->Pixels() + static_cast<std::size_t>(y) * b->Stride() +
-                          static_cast<std::size_t>(c.left) * 4,
-                      base + static_cast<std::size_t>(y - v.top) * stride +
-                          static_cast<std::size_t>(c.left - v.left) * 4,
-                      static_cast<std::size_t>(c.right - c.left) * 4);
-    }
-    if (!drawn) Fill(*b, c.left, c.top, c.right, c.bottom, 0);
-  }
+  frames_.Draw(b->Pixels(), b->Stride(), w, h, v, SoftwareFrames::Pixel(shownBackdrop_));
   wl_surface_attach(surface_, b->Buffer(), 0, 0);
   wl_surface_damage_buffer(surface_, 0, 0, w, h);
   frame_ = wl_surface_frame(surface_);
@@ -536,14 +437,7 @@ void LayerWallpaper::Run() {
     }
     if (!connected_) {
       // Without a compositor mpv's frames are still taken, unseen.
-      if (renderPending_.exchange(false)) {
-        std::uint64_t flags = 0;
-        {
-          std::lock_guard lock(renderMutex_);
-          if (renderer_) flags = mpv_render_context_update(renderer_);
-        }
-        if (flags & MPV_RENDER_UPDATE_FRAME) SkipFrame();
-      }
+      if (frames_.Take()) frames_.Skip();
       fds[1].revents = 0;
       poll(&fds[1], 1, -1);
       std::uint64_t n;
@@ -552,7 +446,7 @@ void LayerWallpaper::Run() {
       continue;
     }
     Reconcile();
-    if (renderPending_.exchange(false)) TakeFrame();
+    TakeFrame();
     if (wl_display_dispatch_pending(display_) < 0) {
       lose();
       continue;
@@ -563,9 +457,7 @@ void LayerWallpaper::Run() {
       lose();
       continue;
     }
-    int timeout = -1;
-    if (frameWaiting_)
-      timeout = static_cast<int>(std::max<std::int64_t>(0, kFrameWaitMs - (NowMs() - waitingSince_)));
+    const int timeout = frames_.Timeout();
     fds[0].revents = fds[1].revents = 0;
     poll(fds, 2, timeout);
     if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
@@ -585,10 +477,7 @@ void LayerWallpaper::Run() {
       lose();
       continue;
     }
-    if (frameWaiting_ && NowMs() - waitingSince_ >= kFrameWaitMs) {
-      frameWaiting_ = false;
-      SkipFrame();
-    }
+    frames_.Expire();
   }
 }
 
@@ -607,12 +496,7 @@ DesktopPicture::Output LayerWallpaper::Geometry() {
   return geometry_;
 }
 
-void LayerWallpaper::Attach(mpv_render_context* renderer) {
-  std::lock_guard lock(renderMutex_);
-  if (renderer_) mpv_render_context_set_update_callback(renderer_, nullptr, nullptr);
-  renderer_ = renderer;
-  if (renderer_) mpv_render_context_set_update_callback(renderer_, &LayerWallpaper::RenderUpdate, this);
-}
+void LayerWallpaper::Attach(mpv_render_context* renderer) { frames_.Attach(renderer); }
 
 void LayerWallpaper::Show(const Rect& video) {
   {

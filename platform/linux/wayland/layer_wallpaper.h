@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/mpv/software_frames.h"
 #include "platform/linux/wayland/desktop_picture.h"
 #include "platform/linux/wayland/shm_buffer.h"
 
@@ -102,7 +103,6 @@ class LayerWallpaper final : public DesktopPicture {
   void Entered(wl_output* output);
   void FrameDone();
   void PreferredScale(std::uint32_t scale120);
-  static void RenderUpdate(void* self);
 
  private:
   explicit LayerWallpaper(wl_display* display);
@@ -114,7 +114,6 @@ class LayerWallpaper final : public DesktopPicture {
   void DestroySurface();
   void TakeFrame();  // mpv has a frame: draw it or consume it
   bool Draw();       // false when no buffer is free
-  void SkipFrame();
   void Notify();
   OutputInfo* Target();
 
@@ -144,10 +143,7 @@ class LayerWallpaper final : public DesktopPicture {
   std::mutex listenerMutex_;  // held while the listener runs
   std::function<void()> listener_;
 
-  // The renderer, used on the thread only while this lock is held.
-  std::mutex renderMutex_;
-  mpv_render_context* renderer_ = nullptr;
-  std::atomic<bool> renderPending_{false};
+  SoftwareFrames frames_{[this] { Wake(); }};
 
   // The thread's own.
   wl_surface* surface_ = nullptr;
@@ -162,12 +158,9 @@ class LayerWallpaper final : public DesktopPicture {
   double scale_ = 1;
   ShmBuffer buffers_[2];
   wl_callback* frame_ = nullptr;
-  bool frameWaiting_ = false;  // mpv's frame waits for the frame callback
-  std::int64_t waitingSince_ = 0;
   bool redraw_ = false;  // the backdrop or the place changed
   Rect shownVideo_{};
   std::uint32_t shownBackdrop_ = 0;
-  std::vector<std::uint8_t> scratch_;
 };
 
 }  // namespace deskloop::linux_platform
