@@ -119,6 +119,36 @@ kill $program
 wait $program 2>/dev/null || true
 echo "fake wayland: the program goes on in its window after the compositor is killed"
 
+# The compositor closes the picture's surface and keeps its output (as sway
+# does for an output disabled): the picture goes on the other output; once
+# the outputs change, the primary's is tried again. With no other output
+# left, a closed surface is not asked for again until an output changes, so
+# a compositor that closes every surface is not asked without end.
+start closed --output A,0,0,1280,720,120 --output B,1280,0,1280,720,120
+commit_is 'on A buffer 1280x720 ' "shown on A"
+control "close 1"
+commit_is 'on B buffer 1280x720 ' "A's surface closed"
+grep -q 'get_layer_surface layer#[0-9]* surface#[0-9]* output B ' "$run/compositor.log" ||
+  fail "the picture is not asked for on B: $(grep get_layer_surface "$run/compositor.log")"
+control "scale 1 120 1280 720"
+commit_is 'on A buffer 1280x720 ' "A changed after its surface was closed"
+control "remove 2"
+sleep 0.5
+control "close 1"
+sleep 1.5
+made_before=$(made)
+sleep 1
+(($(made) == made_before)) || fail "a surface closed with no other output is asked for again and again ($(made) made)"
+[[ $(live) == 0 ]] || fail "$(live) layer surfaces live after the only output's was closed"
+control "scale 1 120 1280 720"
+commit_is 'on A buffer 1280x720 ' "A changed after its only surface was closed"
+in_window "after the surfaces were closed"
+echo "fake wayland: a surface closed with its output kept goes on the other output, and back once the outputs change; with none other, once per change ($(made) made)"
+kill $program
+wait $program 2>/dev/null || true
+control quit
+wait $compositor_pid 2>/dev/null || true
+
 # Scales: each row is a case, the compositor's arguments, the first
 # commit's buffer, a scale change (output 1's scale in 120ths and mode) and
 # the commit after it. A's logical size stays 1280x720 in the first two;

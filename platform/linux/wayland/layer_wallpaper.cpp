@@ -199,6 +199,7 @@ void LayerWallpaper::AddGlobal(wl_registry* registry, std::uint32_t name, const 
                            new OutputListenerData{this, info.get()});
     WatchPlace(*info);
     outputs_.push_back(std::move(info));
+    Unrefuse();
     std::lock_guard lock(mutex_);
     changed_ = true;
   }
@@ -224,11 +225,13 @@ void LayerWallpaper::RemoveGlobal(std::uint32_t name) {
   else
     wl_output_destroy(gone->output);
   outputs_.erase(it);
+  Unrefuse();
   std::lock_guard lock(mutex_);
   changed_ = true;
 }
 
 void LayerWallpaper::OutputChanged(OutputInfo& output) {
+  Unrefuse();
   {
     // A new output, the primary one named or placed at last, or one moved:
     // which output is the primary's is asked again.
@@ -256,8 +259,23 @@ LayerWallpaper::OutputInfo* LayerWallpaper::Target() {
   return nullptr;  // the compositor chooses
 }
 
+bool LayerWallpaper::Place(OutputInfo** output) {
+  OutputInfo* target = Target();
+  *output = target;
+  if (refusedUnknown_) return false;
+  if (!refused_ || (target && target->output != refused_)) return true;
+  for (auto& o : outputs_)
+    if (o->output != refused_) {
+      *output = o.get();
+      return true;
+    }
+  return false;
+}
+
 void LayerWallpaper::CreateSurface() {
-  on_ = Target();
+  OutputInfo* where = nullptr;
+  if (!Place(&where)) return;
+  on_ = where;
   entered_ = nullptr;
   surface_ = wl_compositor_create_surface(compositor_);
   wl_surface_add_listener(surface_, &kSurfaceListener, this);
@@ -340,9 +358,17 @@ void LayerWallpaper::Configured(std::uint32_t serial, std::uint32_t width, std::
 }
 
 void LayerWallpaper::Closed() {
-  // The output went away (or the compositor let the surface go): the
-  // picture goes on another once the outputs have settled.
+  // The output went away, or the compositor let the surface go and kept the
+  // output: the picture goes on another once the outputs have settled.
+  if (on_)
+    refused_ = on_->output;
+  else if (entered_)
+    refused_ = entered_;
+  else
+    refusedUnknown_ = true;
   DestroySurface();
+  std::lock_guard lock(mutex_);
+  changed_ = true;
 }
 
 void LayerWallpaper::Entered(wl_output* output) {
@@ -414,7 +440,8 @@ void LayerWallpaper::Reconcile() {
   // The primary screen on another output. Not when none matches: the toolkit
   // and this connection hear of an output's change each in their own time,
   // and the picture would go elsewhere and come back.
-  if (OutputInfo* target = Target(); surface_ && target && on_ != target) DestroySurface();
+  if (OutputInfo* target = nullptr; surface_ && Place(&target) && target && on_ != target)
+    DestroySurface();
   if (!surface_) CreateSurface();
   if (!(video == shownVideo_) || backdrop != shownBackdrop_) {
     shownVideo_ = video;

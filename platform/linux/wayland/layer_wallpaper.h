@@ -17,8 +17,10 @@
 // wl_surface.frame; a frame that cannot be shown soon (no callback, as for
 // a surface nobody sees) is consumed unrendered, so mpv never waits on it.
 // Hidden, the surface is destroyed and the user's wallpaper shows again.
-// An output closed or removed moves the picture to the primary one, else to
-// any; a scale change resizes the buffers.
+// An output removed moves the picture to the primary one, else to any; a
+// surface closed on an output that stays moves it to another, and it is
+// asked for there again once an output changes; a scale change resizes the
+// buffers.
 // Lacks: a fractional scale without wp_fractional_scale_v1 (sway 1.7) is
 // drawn at the next integer one the compositor reports.
 #pragma once
@@ -116,6 +118,10 @@ class LayerWallpaper final : public DesktopPicture {
   bool Draw();       // false when no buffer is free
   void Notify();
   OutputInfo* Target();
+  // Where a new surface goes (null: the compositor chooses); false while
+  // no output is left that has not let the picture go.
+  bool Place(OutputInfo** output);
+  void Unrefuse() { refused_ = nullptr, refusedUnknown_ = false; }
 
   wl_display* display_;
   wl_registry* registry_ = nullptr;
@@ -150,6 +156,12 @@ class LayerWallpaper final : public DesktopPicture {
   zwlr_layer_surface_v1* layer_ = nullptr;
   OutputInfo* on_ = nullptr;  // the output asked for, null when the compositor chose
   wl_output* entered_ = nullptr;
+  // The output whose compositor closed the picture's surface while keeping
+  // the output (as sway does for one disabled): not asked for again until
+  // an output changes, so that a compositor closing every new surface is
+  // not asked without end.
+  wl_output* refused_ = nullptr;
+  bool refusedUnknown_ = false;  // closed where the compositor had chosen, not known where
   bool configured_ = false;
   wp_fractional_scale_v1* fraction_ = nullptr;
   wp_viewport* viewport_ = nullptr;

@@ -14,6 +14,8 @@
 // numbered from 1 in the order given. The control FIFO takes lines:
 //   remove N                        the output unplugged: its layer surfaces
 //                                   closed, then its global removed
+//   close N                         output N's layer surfaces closed, the
+//                                   output kept (as when it is disabled)
 //   add NAME,X,Y,WIDTH,HEIGHT,S120  a new output, numbered next
 //   scale N S120 WIDTH HEIGHT       output N's scale and mode changed
 //   quit
@@ -751,10 +753,7 @@ static int destroy_global(void* data) {
   return 0;
 }
 
-static void remove_output(struct output* o) {
-  // As a compositor does when an output is unplugged: its layer surfaces
-  // first, then the global, destroyed a little later so that a client
-  // binding it meanwhile does not fail.
+static void close_layers(struct output* o) {
   struct layer* l;
   wl_list_for_each(l, &layers, link) {
     if (l->output != o || l->closed) continue;
@@ -762,6 +761,13 @@ static void remove_output(struct output* o) {
     say("layer#%d closed", l->number);
     zwlr_layer_surface_v1_send_closed(l->resource);
   }
+}
+
+static void remove_output(struct output* o) {
+  // As a compositor does when an output is unplugged: its layer surfaces
+  // first, then the global, destroyed a little later so that a client
+  // binding it meanwhile does not fail.
+  close_layers(o);
   o->removed = true;
   wl_global_remove(o->global);
   say("output %d %s removed", o->number, o->name);
@@ -794,6 +800,8 @@ static void command(char* line) {
   char text[128];
   if (sscanf(line, "remove %d", &n) == 1 && numbered(n)) {
     remove_output(numbered(n));
+  } else if (sscanf(line, "close %d", &n) == 1 && numbered(n)) {
+    close_layers(numbered(n));
   } else if (sscanf(line, "add %127s", text) == 1) {
     if (!add_output(text)) say("control: bad output %s", text);
   } else if (sscanf(line, "scale %d %d %d %d", &n, &scale120, &width, &height) == 4 &&
