@@ -46,14 +46,6 @@ void MpvPlayer::Translate(const mpv_event& event) {
       TryReportOpen();
       break;
     case MPV_EVENT_VIDEO_RECONFIG:
-      // The output mpv chose, told again only when it changes.
-      if (char* vo = mpv_get_property_string(mpv_, "current-vo")) {
-        if (tappedVo_ != vo) {
-          tappedVo_ = vo;
-          context_.Tap("mpv vo " + tappedVo_);
-        }
-        mpv_free(vo);
-      }
       if (!Current() || !loaded_) break;
       // Until the next picture's size is known the window keeps the last
       // one's: a hand-over between pictures of one size changes nothing.
@@ -78,6 +70,16 @@ void MpvPlayer::Translate(const mpv_event& event) {
       const auto& p = *static_cast<const mpv_event_property*>(event.data);
       if (std::strcmp(p.name, "pause") == 0) {
         paused_ = Flag(p);
+      } else if (std::strcmp(p.name, "current-vo") == 0) {
+        // The output mpv chose, told again only when another is chosen.
+        // Observed, not asked for at each reconfiguration: asking waits for
+        // mpv's core, which is busy opening the next item then.
+        if (p.format == MPV_FORMAT_STRING && *static_cast<char**>(p.data) &&
+            tappedVo_ != *static_cast<char**>(p.data)) {
+          tappedVo_ = *static_cast<char**>(p.data);
+          context_.Tap("mpv vo " + tappedVo_);
+        }
+        break;
       } else if (std::strcmp(p.name, "eof-reached") == 0) {
         if (!Current() || !loaded_) break;
         eof_ = Flag(p);

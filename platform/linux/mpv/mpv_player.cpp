@@ -227,6 +227,7 @@ void MpvPlayer::CreateMpv() {
   }
   mpv_observe_property(m, 1, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(m, 2, "eof-reached", MPV_FORMAT_FLAG);
+  mpv_observe_property(m, 3, "current-vo", MPV_FORMAT_STRING);
   if (context_.picture) {
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
