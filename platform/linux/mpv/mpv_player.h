@@ -80,8 +80,6 @@ class MpvPlayer final : public IPlayerControl {
   // with its video track deselected; one without is paused here. The play
   // state the program sees stays the one it set, and its own pause stays.
   void SetUnseen(bool unseen);
-  // For tests: one of mpv's properties as text, empty when it has none.
-  std::string MpvProperty(const char* name);
 
  private:
   struct Notification {

@@ -51,13 +51,4 @@ void MpvPlayer::ReleaseUnseen() {
   }
 }
 
-std::string MpvPlayer::MpvProperty(const char* name) {
-  if (!mpv_) return {};
-  char* value = mpv_get_property_string(mpv_, name);
-  if (!value) return {};
-  std::string text = value;
-  mpv_free(value);
-  return text;
-}
-
 }  // namespace deskloop::linux_platform
