@@ -127,10 +127,8 @@ void SoftwareFrames::Draw(std::uint8_t* pixels, std::size_t stride, int w, int h
   } else if (renderer_) {
     // Overhanging the buffer (by at most the cut's two source pixels): drawn
     // whole aside, the part in the buffer copied.
-    const std::size_t aside = (static_cast<std::size_t>(vw) * 4 + 63) / 64 * 64;
-    scratch_.resize(aside * static_cast<std::size_t>(vh) + 64);
-    auto* base = reinterpret_cast<std::uint8_t*>(
-        (reinterpret_cast<std::uintptr_t>(scratch_.data()) + 63) / 64 * 64);
+    const std::size_t aside = RowBytes(vw);
+    std::uint8_t* base = scratch_.Resize(aside * static_cast<std::size_t>(vh));
     drawn = RenderInto(renderer_, base, aside, vw, vh, false);
     if (drawn)
       for (int y = c.top; y < c.bottom; ++y)

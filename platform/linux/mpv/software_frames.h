@@ -19,6 +19,26 @@ struct mpv_render_context;
 
 namespace deskloop::linux_platform {
 
+// The bytes of a row of width 32-bit pixels, rounded up to the 64 that mpv's
+// software renderer asks of a row.
+inline std::size_t RowBytes(int width) {
+  return (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
+}
+
+// Pixels in memory of their own, starting on 64 bytes as rows must.
+class AlignedPixels {
+ public:
+  // Room for bytes at least; what was there is not kept.
+  std::uint8_t* Resize(std::size_t bytes) {
+    memory_.resize(bytes + 64);
+    return reinterpret_cast<std::uint8_t*>(
+        (reinterpret_cast<std::uintptr_t>(memory_.data()) + 63) / 64 * 64);
+  }
+
+ private:
+  std::vector<std::uint8_t> memory_;
+};
+
 class SoftwareFrames {
  public:
   // wake: wakes the target's thread; called from any thread.
@@ -66,7 +86,7 @@ class SoftwareFrames {
   std::atomic<bool> redraw_{false};
   bool waiting_ = false;
   std::int64_t waitingSince_ = 0;
-  std::vector<std::uint8_t> scratch_;
+  AlignedPixels scratch_;
 };
 
 }  // namespace deskloop::linux_platform

@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "platform/linux/mpv/software_frames.h"
+
 namespace deskloop::linux_platform {
 
 namespace {
@@ -14,7 +16,7 @@ const wl_buffer_listener kBufferListener = {Released};
 bool ShmBuffer::Create(wl_shm* shm, int width, int height) {
   Reset();
   if (width <= 0 || height <= 0) return false;
-  const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 63) / 64 * 64;
+  const std::size_t stride = RowBytes(width);
   const std::size_t size = stride * static_cast<std::size_t>(height);
   const int fd = memfd_create("deskloop-picture", MFD_CLOEXEC);
   if (fd < 0) return false;

@@ -90,7 +90,7 @@ bool WindowFrames::Allocate(Image& i) {
   if (width_ <= 0 || height_ <= 0) return false;
   i.width = width_;
   i.height = height_;
-  i.stride = (static_cast<std::size_t>(width_) * 4 + 63) / 64 * 64;
+  i.stride = RowBytes(width_);
   const std::size_t size = i.stride * static_cast<std::size_t>(height_);
   if (shm_) {
     i.shmId = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
@@ -114,9 +114,7 @@ bool WindowFrames::Allocate(Image& i) {
     if (!i.pixels) i.shmId = -1;
   }
   if (!i.pixels) {
-    i.memory.resize(size + 64);
-    i.pixels = reinterpret_cast<std::uint8_t*>(
-        (reinterpret_cast<std::uintptr_t>(i.memory.data()) + 63) / 64 * 64);
+    i.pixels = i.memory.Resize(size);
   }
   return true;
 }

@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -49,7 +48,7 @@ class WindowFrames final : public FrameSink {
     int width = 0, height = 0;
     int shmId = -1;          // the System V segment, -1 without MIT-SHM
     std::uint32_t seg = 0;   // its MIT-SHM id on the server
-    std::vector<std::uint8_t> memory;  // without MIT-SHM
+    AlignedPixels memory;  // without MIT-SHM
     bool busy = false;       // the server has not yet completed its put
   };
 
