@@ -124,6 +124,7 @@ class TForm1 final : public TForm {
   // runner's state line.
   bool PlayNextPending() const { return FPlayNextPending; }
   std::int32_t ErrorCount() const { return FErrorCount; }
+  std::int32_t FailedInRow() const { return FFailedInRow; }
   bool HasVideo() const { return FHasVideo; }
   std::int32_t VideoWidth() const { return FVideoWidth; }
   std::int32_t VideoHeight() const { return FVideoHeight; }
@@ -137,6 +138,8 @@ class TForm1 final : public TForm {
   void BindEvents();
   void Realign();
   void PlayItem(std::int32_t Index);
+  void SelectNextEntry();
+  void SkipFailedEntry();
   void BlankDesktop();
   void RestoreDesktop();
   void DesktopBranch();
@@ -144,6 +147,9 @@ class TForm1 final : public TForm {
 
   bool FPlayNextPending = false;
   std::int32_t FErrorCount = 0;
+  // Entries given up after their retry, in a row since an item last opened
+  // or the list was cleared; once it reaches the list's length, play stops.
+  std::int32_t FFailedInRow = 0;
   bool FHasVideo = false;
   std::int32_t FVideoWidth = 0;
   std::int32_t FVideoHeight = 0;

@@ -16,6 +16,7 @@ constexpr std::int32_t kMediaOpen = 13;
 
 void TForm1::WindowsMediaPlayer1OpenStateChange(std::int32_t NewState) {
   if (NewState != kMediaOpen) return;
+  FFailedInRow = 0;
   FVideoWidth = WindowsMediaPlayer1->CurrentImageSourceWidth();
   FVideoHeight = WindowsMediaPlayer1->CurrentImageSourceHeight();
   FHasVideo = FVideoWidth > 0 && FVideoHeight > 0;

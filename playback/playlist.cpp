@@ -44,7 +44,10 @@ void TForm1::AddFiles(const std::vector<std::string>& files) {
   PlayItem(n);
 }
 
-void TForm1::Button2Click() { ComboBox1->Clear(); }
+void TForm1::Button2Click() {
+  ComboBox1->Clear();
+  FFailedInRow = 0;
+}
 
 void TForm1::ComboBox1Select() { PlayItem(ComboBox1->ItemIndex()); }
 

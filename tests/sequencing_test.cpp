@@ -56,6 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
                   "start\nadd \"A\"\nmedia 640 480\nmark go\nplay 10\n", {}}),
     TraceCaseName);
 
+// After its retry fails, an entry is passed over as if it had ended, unless
+// every entry has failed in a row since an item last opened.
+INSTANTIATE_TEST_SUITE_P(
+    PassOver, TraceTable,
+    ::testing::Values(
+        TraceCase{"AFailedRetryMovesToTheNextEntry",
+                  "start\nadd \"A\" \"B\" \"C\"\nmedia 640 480\nmark go\n"
+                  "error\nplay 10\nerror\nplay 10\n",
+                  {"play", "itemindex 1", "post 8000", "itemindex 1", "url \"B\"", "play"}},
+        TraceCase{"TheLastEntryWrapsToTheFirst",
+                  "start\nadd \"A\" \"B\"\nmedia 640 480\nselect 1\nmark go\n"
+                  "error\nerror\nplay 10\n",
+                  {"itemindex 0", "post 8000", "itemindex 0", "url \"A\"", "play"}},
+        TraceCase{"ASingleBrokenEntryStops",
+                  "start\nadd \"A\"\nmedia 640 480\nmark go\nerror\nerror\nplay 10\nplay 10\n",
+                  {}},
+        TraceCase{"EveryEntryFailedInARowStops",
+                  "start\nadd \"A\" \"B\"\nmedia 640 480\nmark go\n"
+                  "error\nerror\nplay 10\nerror\nerror\nplay 10\nplay 10\n",
+                  {"itemindex 1", "post 8000", "itemindex 1", "url \"B\"", "play"}},
+        TraceCase{"AnOpenedItemStartsTheCountAgain",
+                  "start\nadd \"A\" \"B\"\nmedia 640 480\nmark go\n"
+                  "error\nerror\nplay 10\nopen 13 none\nerror\nerror\nplay 10\n",
+                  {"itemindex 1", "post 8000", "itemindex 1", "url \"B\"", "play",
+                   "setparent player form", "rects 0 20 371 227", "visible player 1",
+                   "itemindex 0", "post 8000", "itemindex 0", "url \"A\"", "play"}},
+        TraceCase{"ClearingTheListStartsTheCountAgain",
+                  "start\nadd \"A\"\nmedia 640 480\nerror\nerror\nplay 10\nclear\n"
+                  "add \"X\" \"Y\"\nmark go\nerror\nerror\nplay 10\n",
+                  {"itemindex 1", "post 8000", "itemindex 1", "url \"Y\"", "play"}},
+        TraceCase{"AClearedListGivesUpWithoutPosting",
+                  "start\nadd \"A\" \"B\"\nmedia 640 480\nclear\nmark go\n"
+                  "error\nerror\nplay 10\n",
+                  {}}),
+    TraceCaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     PlayPause, TraceTable,
     ::testing::Values(
