@@ -53,6 +53,10 @@ elseif(DESKLOOP_LINUX)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION video)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The interface is Japanese: without a font that has its glyphs, "追加",
+  # "クリア" and "壁紙ビデオ" are boxes, and a minimal install has none.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic | fonts-ipaexfont-gothic | fonts-takao-gothic")
   # Qt's own texts (the file dialog's) in the desktop's language.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
   set(CPACK_PACKAGE_DESCRIPTION [[

@@ -57,6 +57,14 @@ echo "without Qt: $missing"
 targets=$(plain_targets "$work/plain-without")
 grep -qx 'deskloop-scenario' <<<"$targets" || note_failure "without Qt, the rest is not built"
 ! grep -qx 'platform/linux/deskloop' <<<"$targets" || note_failure "without Qt, the Linux program is still built"
+# A build from source needs no GoogleTest: without it the tests are left out.
+cmake -S . -B "$work/plain-no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  >"$work/no-gtest.log" 2>&1 || { cat "$work/no-gtest.log"; note_failure "the plain configure without GoogleTest"; }
+no_gtest_targets=$(plain_targets "$work/plain-no-gtest")
+grep -qx 'platform/linux/deskloop' <<<"$no_gtest_targets" ||
+  note_failure "without GoogleTest, the Linux program is not built"
+! grep -qxE 'tests/deskloop_tests|tests/linux/deskloop_linux_tests' <<<"$no_gtest_targets" ||
+  note_failure "without GoogleTest, the tests are still configured"
 
 echo "--- install tree"
 tree=$work/tree
@@ -108,6 +116,8 @@ else
   for lib in "${libs[@]}"; do
     [[ $depends =~ (^|, )$lib( |,|$) ]] || note_failure "Depends does not name $lib: $depends"
   done
+  # A font with Japanese glyphs, or the interface is boxes.
+  [[ $depends =~ (^|, )fonts-noto-cjk\ \| ]] || note_failure "Depends names no Japanese font: $depends"
   # Every dependency is a package Debian has, so apt-get -f install can
   # bring it onto a clean system.
   for dep in $(sed 's/([^)]*)//g; s/[|,]/ /g' <<<"$depends"); do
