@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the native Linux program (preset linux) and starts it on $DISPLAY.
+# Builds the native Linux program (preset linux) and starts it on $DISPLAY
+# with the given files and folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,4 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target deskloop
-exec build/linux/platform/linux/deskloop
+exec build/linux/platform/linux/deskloop "$@"

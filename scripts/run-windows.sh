@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the 64-bit Windows program and starts it under Wine on the user's
-# display. WINEPREFIX is honoured; by default a prefix of its own is used.
+# display, with the given files and folders. WINEPREFIX is honoured; by
+# default a prefix of its own is used.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +20,10 @@ mkdir -p "$WINEPREFIX"
 wine=/usr/lib/wine/wine64
 [[ -x $wine ]] || wine=wine64
 command -v "$wine" >/dev/null || wine=wine
-exec "$wine" build/win64/deskloop.exe
+# The program sees Windows names: each name that exists here is given as
+# Wine's name for it.
+args=()
+for a in "$@"; do
+  if [[ -e $a ]]; then args+=("$(winepath -w "$a")"); else args+=("$a"); fi
+done
+exec "$wine" build/win64/deskloop.exe "${args[@]}"

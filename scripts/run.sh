@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds deskloop and starts it on this display: the native Linux program
-# (Qt 6, libmpv, Xlib). scripts/run-windows.sh starts the Windows build
-# under Wine instead.
+# (Qt 6, libmpv, Xlib), with the files and folders given here
+# (`scripts/run.sh a.mp4 clips/`). scripts/run-windows.sh starts the Windows
+# build under Wine instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 bash scripts/install-deps.sh
 if [[ -x scripts/run-linux.sh ]]; then
-  exec scripts/run-linux.sh
+  exec scripts/run-linux.sh "$@"
 fi
 # Until the native program is there, play the demo on the simulated platform.
 cmake --preset native >/dev/null
