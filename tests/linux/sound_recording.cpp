@@ -153,30 +153,50 @@ double Recording::LastSound() const {
   return -1;
 }
 
-double Recording::LongestSilenceMs(double from, double to) const {
+std::vector<double> Recording::SilencesMs(double from, double to) const {
   const std::size_t first = static_cast<std::size_t>(std::max(0.0, from) * kRate) / kBlock * kBlock;
-  double longest = 0;
+  std::vector<double> found;
   std::size_t run = 0, start = 0;
+  const auto close = [&] {
+    if (run >= 10 && double(start) / kRate < to) found.push_back(double(run));
+    run = 0;
+  };
   for (std::size_t i = first; i + kBlock <= samples.size(); i += kBlock) {
     if (Rms(samples, i) < kSilence) {
       if (!run) start = i;
       ++run;
       continue;
     }
-    if (run >= 10 && double(start) / kRate < to) longest = std::max(longest, double(run));
-    run = 0;
+    close();
     if (double(i) / kRate >= to) break;
   }
-  if (run >= 10 && double(start) / kRate < to) longest = std::max(longest, double(run));
-  return longest;
+  close();
+  return found;
+}
+
+double Recording::LongestSilenceMs(double from, double to) const {
+  const std::vector<double> all = SilencesMs(from, to);
+  return all.empty() ? 0 : *std::max_element(all.begin(), all.end());
 }
 
 double Recording::FrequencyAt(double at) const {
-  const std::size_t from = static_cast<std::size_t>(std::max(0.0, at) * kRate);
-  const std::size_t to = std::min(samples.size(), from + kRate / 10);
+  // Over 400 ms centred on the time: for a tone rising evenly that is its
+  // pitch at the time, to about 1 Hz.
+  const double from = std::max(0.0, at - 0.2) * kRate;
+  const std::size_t first = static_cast<std::size_t>(from);
+  const std::size_t last = std::min(samples.size(), first + kRate * 2 / 5);
+  // From the first crossing to the last, each at its interpolated place.
+  double firstAt = -1, lastAt = -1;
   int crossings = 0;
-  for (std::size_t i = from + 1; i < to; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
-  return to > from ? crossings / 2.0 / (double(to - from) / kRate) : 0;
+  for (std::size_t i = first + 1; i < last; ++i) {
+    if ((samples[i - 1] < 0) == (samples[i] < 0)) continue;
+    const double a = samples[i - 1], b = samples[i];
+    const double where = double(i - 1) + (a == b ? 0 : a / (a - b));
+    if (firstAt < 0) firstAt = where;
+    else ++crossings;
+    lastAt = where;
+  }
+  return crossings > 0 ? crossings / 2.0 / ((lastAt - firstAt) / kRate) : 0;
 }
 
 }  // namespace deskloop::linux_tests

@@ -42,8 +42,10 @@ struct Recording {
   // never.
   double FirstSound() const;
   double LastSound() const;
-  // The longest silence (RMS of each 1 ms below the threshold) that starts
-  // within [from, to), in milliseconds; 0 when none lasts 10 ms.
+  // Each silence (RMS of each 1 ms below the threshold) of 10 ms or more
+  // that starts within [from, to), in milliseconds; and the longest of them
+  // (0 when none).
+  std::vector<double> SilencesMs(double from, double to) const;
   double LongestSilenceMs(double from, double to) const;
   // The frequency of a tone at a time, from its zero crossings over 100 ms.
   double FrequencyAt(double at) const;
