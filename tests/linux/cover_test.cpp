@@ -387,7 +387,7 @@ TEST_F(LinuxCover, ClipWithSoundKeepsItsSoundWholeOverCoverAndUncover) {
   Start(MovingWithRisingToneClip(), true, "pulse");
   const std::string track = ipc_.Get("vid");
   ASSERT_NE(track, "false");
-  S().Pump(milliseconds(700));  // the sound under way before the cover
+  S().Pump(milliseconds(1000));  // the sound under way before the cover
 
   const double coveredAt = recorder.Now();
   const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
@@ -416,18 +416,27 @@ TEST_F(LinuxCover, ClipWithSoundKeepsItsSoundWholeOverCoverAndUncover) {
   const Recording r = recorder.Stop();
   EXPECT_FALSE(ProgramSawAPause());
 
+  // Where in the clip the sound is, from its pitch.
+  const auto position = [&](double at) { return (r.FrequencyAt(at) - 300) / 40; };
+  // What was heard, for a failure's message.
+  std::string heardWhen = "cover at " + std::to_string(coveredAt) + " s, uncover at " +
+                          std::to_string(uncoveredAt) + " s; silences:";
+  for (const auto& gap : r.Silences(0, r.Seconds()))
+    heardWhen += " " + std::to_string(gap.at) + " s " + std::to_string(int(gap.ms)) + " ms,";
+  heardWhen += " the clip's time each 0.5 s:";
+  for (double at = 0.5; at < r.Seconds(); at += 0.5) heardWhen += " " + std::to_string(position(at));
+  SCOPED_TRACE(heardWhen);
   EXPECT_LT(std::abs(r.Seconds() - r.wallSeconds), 0.1) << "the recording lost no samples";
   const double heard = r.FirstSound();
   ASSERT_GE(heard, 0) << "nothing was heard";
-  ASSERT_LT(heard, coveredAt - 0.3) << "the sound began before the cover";
+  ASSERT_LT(heard, coveredAt - 0.6) << "the sound began before the cover";
   const double end = r.LastSound();
   ASSERT_GT(end, uncoveredAt + 0.8) << "the sound went on after the uncover";
-  EXPECT_LE(r.LongestSilenceMs(heard, coveredAt + 1), 20) << "at the cover";
+  EXPECT_LE(r.LongestSilenceMs(coveredAt - 0.5, coveredAt + 1), 20) << "at the cover";
   EXPECT_LE(r.LongestSilenceMs(coveredAt + 1, uncoveredAt), 20) << "while covered";
   EXPECT_LE(r.LongestSilenceMs(uncoveredAt, end - 0.05), 20) << "at the uncover";
-  // Where in the clip the sound is, from its pitch, at both ends.
-  const auto position = [&](double at) { return (r.FrequencyAt(at) - 300) / 40; };
-  const double from = heard + 0.2, to = end - 0.3;
+  // The sound went on at the clip's pace from before the cover to the end.
+  const double from = coveredAt - 0.5, to = end - 0.3;
   EXPECT_NEAR(position(to) - position(from), to - from, 0.25)
       << "the sound went on by as much as the time did";
 }

@@ -153,12 +153,12 @@ double Recording::LastSound() const {
   return -1;
 }
 
-std::vector<double> Recording::SilencesMs(double from, double to) const {
+std::vector<Recording::Silence> Recording::Silences(double from, double to) const {
   const std::size_t first = static_cast<std::size_t>(std::max(0.0, from) * kRate) / kBlock * kBlock;
-  std::vector<double> found;
+  std::vector<Silence> found;
   std::size_t run = 0, start = 0;
   const auto close = [&] {
-    if (run >= 10 && double(start) / kRate < to) found.push_back(double(run));
+    if (run >= 10 && double(start) / kRate < to) found.push_back({double(start) / kRate, double(run)});
     run = 0;
   };
   for (std::size_t i = first; i + kBlock <= samples.size(); i += kBlock) {
@@ -172,6 +172,12 @@ std::vector<double> Recording::SilencesMs(double from, double to) const {
   }
   close();
   return found;
+}
+
+std::vector<double> Recording::SilencesMs(double from, double to) const {
+  std::vector<double> ms;
+  for (const Silence& s : Silences(from, to)) ms.push_back(s.ms);
+  return ms;
 }
 
 double Recording::LongestSilenceMs(double from, double to) const {

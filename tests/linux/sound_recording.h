@@ -45,6 +45,10 @@ struct Recording {
   // Each silence (RMS of each 1 ms below the threshold) of 10 ms or more
   // that starts within [from, to), in milliseconds; and the longest of them
   // (0 when none).
+  struct Silence {
+    double at, ms;  // its start in seconds from the recording's, its length
+  };
+  std::vector<Silence> Silences(double from, double to) const;
   std::vector<double> SilencesMs(double from, double to) const;
   double LongestSilenceMs(double from, double to) const;
   // The frequency of a tone at a time, from its zero crossings over 100 ms.
