@@ -413,6 +413,13 @@ TEST_F(LinuxCover, ClipWithSoundKeepsItsSoundWholeOverCoverAndUncover) {
       seconds(1)))
       << "the picture moves again";
   S().Pump(milliseconds(1000));
+  // At its full size again: the clip's colours fill the screen, not the
+  // black around a picture drawn small.
+  const QImage after = S().Screenshot();
+  int dark = 0, all = 0;
+  for (int y = 0; y < after.height(); y += 16)
+    for (int x = 0; x < after.width(); x += 16, ++all) dark += qGray(after.pixel(x, y)) < 16;
+  EXPECT_LT(dark, all / 4) << "the picture is drawn at its size again";
   const Recording r = recorder.Stop();
   EXPECT_FALSE(ProgramSawAPause());
 
