@@ -28,6 +28,9 @@ packages=(
   # what covers the picture: xcb's shape and screen saver extensions; the
   # frames put into the player's window on a Wayland desktop: xcb's shm
   libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev
+  # a real sound server and its recorder for the sound over a cover, and mpv
+  # itself as the hand-over's reference in the cover benchmark
+  pulseaudio pulseaudio-utils mpv
 )
 
 missing=()

@@ -33,8 +33,14 @@ struct Soak {
 };
 Soak DeskloopSoak(const std::string& a, const std::string& b, int handovers);
 
-// cover_bench.cpp: the cover modes; -1 for another mode.
+// mpv alone playing the list over and over for the seconds, its sound
+// through PulseAudio.
+void MpvPlayList(const std::vector<std::string>& files, double seconds);
+
+// cover_bench.cpp: the cover modes; sound_gap_bench.cpp: the sound's
+// hand-over gaps. -1 for another mode.
 int CoverBench(int argc, char** argv);
+int SoundGapBench(int argc, char** argv);
 
 // User and system time of this process so far, and its peak memory.
 Usage ProcessUsage();

@@ -3,6 +3,7 @@
 // deskloop_bench_linux play-mpv CLIP SECONDS WIDTH HEIGHT window|fullscreen
 // deskloop_bench_linux soak A B N
 // deskloop_bench_linux cover-cpu|cover-uncover|cover-drag ... (cover_bench.cpp)
+// deskloop_bench_linux sound-gap-deskloop|sound-gap-mpv ... (sound_gap_bench.cpp)
 // Prints one line of numbers for bench/linux/run.sh and soak.sh.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -172,11 +173,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const int r = CoverBench(argc, argv); r >= 0) return r;
+  if (const int r = SoundGapBench(argc, argv); r >= 0) return r;
   std::fprintf(stderr,
                "usage: %s gap-deskloop|gap-mpv A B N | play-deskloop CLIP S window|desktop|desktop-uncut | "
                "play-mpv CLIP S W H window|fullscreen | soak A B N | "
                "cover-cpu CLIP S covered|uncovered | cover-uncover CLIP N | "
-               "cover-drag CLIP S followed|unfollowed\n",
+               "cover-drag CLIP S followed|unfollowed | "
+               "sound-gap-deskloop|sound-gap-mpv S A [B]\n",
                argv[0]);
   return 2;
 }

@@ -3,9 +3,11 @@
 // deskloop_bench_linux cover-drag CLIP SECONDS followed|unfollowed
 // The picture on the desktop (the work area the whole screen, no window
 // manager): its CPU while a full-screen window of another client covers it,
-// the time from that window's unmap to a new frame on the screen and the
-// sound missing over the uncover (read over mpv's IPC socket), and the
-// CPU while a window is dragged over it, with the cover followed or not.
+// the time from that window's unmap to the picture back and to a new frame
+// on the screen, the sound over each cover and uncover as the sound server's
+// recording has it, and the CPU while a window is dragged over it, with the
+// cover followed or not. A clip with sound plays through the sound server
+// PULSE_SERVER names (else one started here); without sound, to no output.
 #include <unistd.h>
 
 #include <QEventLoop>
@@ -15,13 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/linux/bench.h"
-#include "tests/linux/mpv_ipc.h"
 #include "tests/linux/session.h"
+#include "tests/linux/sound_recording.h"
 #include "tests/linux/x_fixture.h"
 
 // Xlib last: its macros clash with Qt's and the program's names.
@@ -83,10 +86,21 @@ bool All(const std::vector<unsigned long>& p, unsigned long colour) {
   return !p.empty() && std::all_of(p.begin(), p.end(), [&](unsigned long c) { return c == colour; });
 }
 
-void Prepare(linux_tests::Session& s, bool followed, const std::string& ipc = {}) {
+// Whether the clip has a sound track, as ffprobe reads it.
+bool HasSound(const std::string& clip) {
+  const std::string cmd = "ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 '" +
+                          clip + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char line[64] = {};
+  const bool any = std::fgets(line, sizeof line, p) != nullptr;
+  pclose(p);
+  return any;
+}
+
+void Prepare(linux_tests::Session& s, bool followed, bool sound = false) {
   linux_tests::ClearWorkArea(s.Context().display);
-  s.Context().mpvOptions = {{"ao", "null"}};
-  if (!ipc.empty()) s.Context().mpvOptions.emplace_back("input-ipc-server", ipc);
+  s.Context().mpvOptions = {{"ao", sound ? "pulse" : "null"}};
   // Where the time goes: mpv's own log, with its timestamps.
   if (const char* log = std::getenv("DESKLOOP_BENCH_MPV_LOG"); log && *log) {
     s.Context().mpvOptions.emplace_back("log-file", log);
@@ -110,7 +124,9 @@ double CpuOver(double seconds) {
 }  // namespace
 
 double CoverCpu(const std::string& clip, double seconds, bool covered) {
-  linux_tests::Session s([](linux_tests::Session& s) { Prepare(s, true); });
+  const bool sound = HasSound(clip);
+  linux_tests::SoundServer server;
+  linux_tests::Session s([&](linux_tests::Session& s) { Prepare(s, true, sound); });
   s.AddFiles({clip});
   s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, std::chrono::seconds(15));
   Cover cover(true, 0, 0, 1280, 1024);
@@ -123,32 +139,35 @@ double CoverCpu(const std::string& clip, double seconds, bool covered) {
 }
 
 // For each uncover, milliseconds from the unmap to the picture back on the
-// screen, to a frame after that one, and the sound missing over the 3.5 s
-// from the unmap: that time less what mpv's audio position went on by
-// (negative if it went on further; -1 for a clip without sound).
+// screen and to a frame after that one; the longest silence in the
+// recording from each cover to its uncover and from each uncover to the next
+// cover (-1 for a clip without sound); and how far the sound's position, read
+// from the rising tone's pitch (300 Hz and 40 Hz a second more), went on
+// beyond the recording's own time over each uncover (a skip; 0 for a plain
+// tone).
 struct Uncover {
-  double backMs, nextMs, soundLostMs;
+  double backMs, nextMs, coverSilenceMs, uncoverSilenceMs, skipMs;
 };
 
-std::vector<Uncover> CoverUncover(const std::string& clip, int times) {
-  const std::string ipcPath = linux_tests::IpcPath();
-  linux_tests::Session s([&](linux_tests::Session& s) { Prepare(s, true, ipcPath); });
-  linux_tests::MpvIpc ipc(ipcPath);
+std::vector<Uncover> CoverUncover(const std::string& clip, int times, double* lostMs) {
+  const bool sound = HasSound(clip);
+  linux_tests::SoundServer server;
+  std::unique_ptr<linux_tests::Recorder> recorder;
+  if (sound) recorder = std::make_unique<linux_tests::Recorder>();
+  linux_tests::Session s([&](linux_tests::Session& s) { Prepare(s, true, sound); });
   s.AddFiles({clip});
   s.WaitFor([&] { return s.CountEvent("state 3") >= 1; }, std::chrono::seconds(15));
   s.Pump(milliseconds(500));
   Cover cover(true, 0, 0, 1280, 1024);
   std::vector<Uncover> ms;
-  const auto audioPts = [&] {
-    const std::string v = ipc.Get("audio-pts");
-    return v.empty() || v == "null" ? -1.0 : std::atof(v.c_str());
-  };
+  std::vector<double> covers, uncovers;
   for (int i = 0; i < times; ++i) {
+    if (recorder) covers.push_back(recorder->Now());
     cover.Map();
     s.WaitFor([&] { return s.CountEvent("mpv unseen") > static_cast<std::size_t>(i); },
               std::chrono::seconds(5));
-    s.Pump(milliseconds(300));
-    const double soundFrom = audioPts();
+    s.Pump(milliseconds(1500));
+    if (recorder) uncovers.push_back(recorder->Now());
     cover.Unmap();
     const auto from = Clock::now();
     // The picture back (neither the cover nor the window's black), then a
@@ -170,11 +189,21 @@ std::vector<Uncover> CoverUncover(const std::string& clip, int times) {
         },
         std::chrono::seconds(3));
     const double nextMs = next ? since() : 3000.0;
-    if (since() < 3500) s.Pump(milliseconds(static_cast<long>(3500 - since())));
-    const double soundTo = audioPts();
-    const double wallMs = since();
-    const double lostMs = soundFrom < 0 || soundTo < 0 ? -1 : wallMs - (soundTo - soundFrom) * 1000;
-    ms.push_back({backMs, nextMs, lostMs});
+    if (since() < 1500) s.Pump(milliseconds(static_cast<long>(1500 - since())));
+    ms.push_back({backMs, nextMs, -1, -1, 0});
+  }
+  if (!recorder) return ms;
+  const linux_tests::Recording r = recorder->Stop();
+  *lostMs = (r.wallSeconds - r.Seconds()) * 1000;
+  const double end = r.LastSound();
+  const auto position = [&](double at) { return (r.FrequencyAt(at) - 300) / 40; };
+  for (int i = 0; i < times; ++i) {
+    const double next = i + 1 < times ? covers[i + 1] : end - 0.05;
+    ms[i].coverSilenceMs = r.LongestSilenceMs(covers[i] - 0.05, uncovers[i]);
+    ms[i].uncoverSilenceMs = r.LongestSilenceMs(uncovers[i] - 0.05, next);
+    // Over the second around the uncover; a plain tone reads as no skip.
+    const double a = uncovers[i] - 0.4, b = uncovers[i] + 1.0;
+    if (r.FrequencyAt(a) > 310) ms[i].skipMs = ((position(b) - position(a)) - (b - a)) * 1000;
   }
   return ms;
 }
@@ -206,8 +235,13 @@ int CoverBench(int argc, char** argv) {
     return 0;
   }
   if (mode == "cover-uncover" && argc == 4) {
-    for (const auto& u : CoverUncover(argv[2], std::atoi(argv[3])))
-      std::printf("%.1f %.1f %.1f\n", u.backMs, u.nextMs, u.soundLostMs);
+    double lostMs = 0;
+    // One line each: back, next frame, silence at the cover, at the uncover,
+    // skip; then the samples the recording lost against the wall clock.
+    for (const auto& u : CoverUncover(argv[2], std::atoi(argv[3]), &lostMs))
+      std::printf("%.1f %.1f %.1f %.1f %.1f\n", u.backMs, u.nextMs, u.coverSilenceMs,
+                  u.uncoverSilenceMs, u.skipMs);
+    std::printf("lost %.1f\n", lostMs);
     return 0;
   }
   if (mode == "cover-drag" && argc == 5) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/linux/bench.h"
 
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // A window of width x height, or full screen with the picture filling it,
 // cut where its aspect ratio differs (mpv --fs --panscan=1).
-mpv_handle* Start(int width, int height, bool fullScreen) {
+mpv_handle* Start(int width, int height, bool fullScreen, const char* ao = nullptr) {
   mpv_handle* m = mpv_create();
   if (!m) throw std::runtime_error("mpv_create failed");
   const auto set = [m](const char* k, const std::string& v) { mpv_set_option_string(m, k, v.c_str()); };
@@ -32,6 +33,7 @@ mpv_handle* Start(int width, int height, bool fullScreen) {
   const char* vo = std::getenv("DESKLOOP_BENCH_MPV_VO");
   set("vo", vo && *vo ? vo : "gpu,x11");
   set("hwdec", "auto-safe");
+  if (ao) set("ao", ao);
   set("osd-level", "0");
   set("force-window", "yes");
   if (fullScreen) {
@@ -80,6 +82,15 @@ std::vector<double> MpvPlaylistGaps(const std::string& a, const std::string& b, 
   mpv_terminate_destroy(m);
   gaps.insert(gaps.end(), between.begin(), between.end());
   return gaps;
+}
+
+void MpvPlayList(const std::vector<std::string>& files, double seconds) {
+  mpv_handle* m = Start(402, 226, false, "pulse");
+  mpv_set_property_string(m, "loop-playlist", "inf");
+  for (std::size_t i = 0; i < files.size(); ++i) Load(m, files[i], i ? "append" : "replace");
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < deadline) mpv_wait_event(m, 0.1);
+  mpv_terminate_destroy(m);
 }
 
 Usage MpvPlay(const std::string& clip, double seconds, int width, int height, bool fullScreen) {

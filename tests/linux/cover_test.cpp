@@ -1,7 +1,7 @@
-// While no pixel of the picture can be seen nothing is decoded for it: a
-// silent clip is paused inside the platform, a clip with sound keeps its
-// sound with its video track off, and the program sees the play state it
-// set. Under openbox, with real windows of another client covering the
+// While no pixel of the picture can be seen as little as its sound allows
+// is done for it: a silent clip is paused inside the platform, a clip with
+// sound plays on whole with its picture drawn small, and the program sees
+// the play state it set. Under openbox, with real windows of another client covering the
 // desktop; mpv's own state is read over its IPC socket.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -24,6 +25,7 @@
 #include "tests/linux/mpv_ipc.h"
 #include "tests/linux/screen_layout.h"
 #include "tests/linux/session.h"
+#include "tests/linux/sound_recording.h"
 #include "tests/linux/x_fixture.h"
 
 // Xlib last: its macros clash with Qt's and the program's names.
@@ -176,10 +178,13 @@ struct Covers {
   }
 };
 
-// A clip with a moving picture and a sound, long enough to outlast a test.
-std::string MovingWithSoundClip() {
-  return Clip("moving-tone-320x240.mp4",
-              "-f lavfi -i testsrc2=s=320x240:r=25:d=20 -f lavfi -i sine=f=440:d=20 "
+// A moving picture and a tone whose pitch rises with the clip's time (300 Hz
+// and 40 Hz a second more), long enough to outlast a test; x264's key frame
+// distance (10 s).
+std::string MovingWithRisingToneClip() {
+  return Clip("moving-rising-320x240.mp4",
+              "-f lavfi -i testsrc2=s=320x240:r=25:d=20 -f lavfi -i "
+              "'aevalsrc=0.5*sin(2*PI*(300*t+20*t*t)):s=48000:d=20' "
               "-pix_fmt yuv420p -c:v libx264 -c:a aac -shortest");
 }
 // Square: on a work area wider than high it overhangs the top and bottom.
@@ -194,10 +199,10 @@ std::string MovingSilentClip() {
 
 class LinuxCover : public testing::Test {
  protected:
-  void Start(const std::string& clip, bool onTheDesktop = true) {
+  void Start(const std::string& clip, bool onTheDesktop = true, const std::string& ao = "null") {
     ASSERT_TRUE(wm_.Running()) << "openbox did not start";
     session_ = std::make_unique<Session>([&](Session& s) {
-      s.Context().mpvOptions = {{"ao", "null"}, {"input-ipc-server", ipcPath_}};
+      s.Context().mpvOptions = {{"ao", ao}, {"input-ipc-server", ipcPath_}};
     });
     if (onTheDesktop) {
       ASSERT_TRUE(session_->PlayOnTheDesktop(clip));
@@ -369,31 +374,78 @@ TEST_F(LinuxCover, AWindowTheManagerMarksHiddenDoesNotCoverWhileItsFrameStaysMap
   EXPECT_FALSE(ProgramSawAPause());
 }
 
-TEST_F(LinuxCover, ClipWithSoundKeepsPlayingItsSoundWithTheVideoOff) {
-  Start(MovingWithSoundClip());
+// Played through a real sound server and recorded from its monitor: over a
+// cover and an uncover the sound neither stops (no silence over 20 ms) nor
+// skips (the tone's pitch, which rises with the clip's time, goes on with
+// the recording's own time), mpv's video track stays, and the picture moves
+// again at once once seen.
+TEST_F(LinuxCover, ClipWithSoundKeepsItsSoundWholeOverCoverAndUncover) {
+  SoundServer server;
+  ASSERT_TRUE(server.Ok()) << "no PulseAudio server";
+  Recorder recorder;
+  ASSERT_TRUE(recorder.Ok()) << "parec did not start";
+  Start(MovingWithRisingToneClip(), true, "pulse");
   const std::string track = ipc_.Get("vid");
   ASSERT_NE(track, "false");
+  S().Pump(milliseconds(1000));  // the sound under way before the cover
+
+  const double coveredAt = recorder.Now();
   const unsigned long cover = covers_.Managed(0, 0, 200, 200, true);
-  ASSERT_TRUE(WaitForEvent("mpv video off"));
-  EXPECT_TRUE(WaitForMpv("vid", "false"));
+  ASSERT_TRUE(WaitForEvent("mpv unseen"));
+  S().Pump(milliseconds(1500));
+  EXPECT_EQ(ipc_.Get("vid"), track) << "the video track stays";
   EXPECT_EQ(ipc_.Get("pause"), "false");
-  const double before = std::atof(ipc_.Get("audio-pts").c_str());
-  S().Pump(milliseconds(600));
-  const double after = std::atof(ipc_.Get("audio-pts").c_str());
-  EXPECT_GT(after, before + 0.3) << "the sound goes on";
   EXPECT_FALSE(ProgramSawAPause());
 
-  // The video comes back without the sound stopping or starting over.
-  const auto uncovered = std::chrono::steady_clock::now();
-  const double atUncover = std::atof(ipc_.Get("audio-pts").c_str());
+  const QImage covered = S().Screenshot();
+  const double uncoveredAt = recorder.Now();
   covers_.Unmap(cover);
-  ASSERT_TRUE(WaitForEvent("mpv video on"));
-  EXPECT_TRUE(WaitForMpv("vid", track));
-  S().Pump(milliseconds(600));
-  const double since =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - uncovered).count();
-  EXPECT_GT(std::atof(ipc_.Get("audio-pts").c_str()) - atUncover, since - 0.3)
-      << "no gap in the sound over the uncover";
+  ASSERT_TRUE(WaitForEvent("mpv seen"));
+  // Two screenshots apart once the cover is gone: the picture moves.
+  QImage first;
+  EXPECT_TRUE(S().WaitFor(
+      [&] {
+        const QImage now = S().Screenshot();
+        if (now == covered) return false;
+        if (first.isNull()) first = now;
+        return now != first;
+      },
+      seconds(1)))
+      << "the picture moves again";
+  S().Pump(milliseconds(1000));
+  // At its full size again: the clip's colours fill the screen, not the
+  // black around a picture drawn small.
+  const QImage after = S().Screenshot();
+  int dark = 0, all = 0;
+  for (int y = 0; y < after.height(); y += 16)
+    for (int x = 0; x < after.width(); x += 16, ++all) dark += qGray(after.pixel(x, y)) < 16;
+  EXPECT_LT(dark, all / 4) << "the picture is drawn at its size again";
+  const Recording r = recorder.Stop();
+  EXPECT_FALSE(ProgramSawAPause());
+
+  // Where in the clip the sound is, from its pitch.
+  const auto position = [&](double at) { return (r.FrequencyAt(at) - 300) / 40; };
+  // What was heard, for a failure's message.
+  std::string heardWhen = "cover at " + std::to_string(coveredAt) + " s, uncover at " +
+                          std::to_string(uncoveredAt) + " s; silences:";
+  for (const auto& gap : r.Silences(0, r.Seconds()))
+    heardWhen += " " + std::to_string(gap.at) + " s " + std::to_string(int(gap.ms)) + " ms,";
+  heardWhen += " the clip's time each 0.5 s:";
+  for (double at = 0.5; at < r.Seconds(); at += 0.5) heardWhen += " " + std::to_string(position(at));
+  SCOPED_TRACE(heardWhen);
+  EXPECT_LT(std::abs(r.Seconds() - r.wallSeconds), 0.1) << "the recording lost no samples";
+  const double heard = r.FirstSound();
+  ASSERT_GE(heard, 0) << "nothing was heard";
+  ASSERT_LT(heard, coveredAt - 0.6) << "the sound began before the cover";
+  const double end = r.LastSound();
+  ASSERT_GT(end, uncoveredAt + 0.8) << "the sound went on after the uncover";
+  EXPECT_LE(r.LongestSilenceMs(coveredAt - 0.5, coveredAt + 1), 20) << "at the cover";
+  EXPECT_LE(r.LongestSilenceMs(coveredAt + 1, uncoveredAt), 20) << "while covered";
+  EXPECT_LE(r.LongestSilenceMs(uncoveredAt, end - 0.05), 20) << "at the uncover";
+  // The sound went on at the clip's pace from before the cover to the end.
+  const double from = coveredAt - 0.5, to = end - 0.3;
+  EXPECT_NEAR(position(to) - position(from), to - from, 0.25)
+      << "the sound went on by as much as the time did";
 }
 
 TEST_F(LinuxCover, UsersOwnPauseIsKeptOverCoverAndUncover) {

@@ -33,10 +33,8 @@ void MpvPlayer::ApplyCrop(const VisibleCrop& crop) {
   const auto set = [this](const char* name, double v) {
     mpv_set_property(mpv_, name, MPV_FORMAT_DOUBLE, &v);
   };
-  // Cropped, mpv draws the picture at the size it is told from the window's
-  // top left corner, which only its keep-aspect, unscaled mode does.
-  const bool keepAspect = crop.cropped || !settings_.stretchToFit;
-  mpv_set_property_string(mpv_, "keepaspect", keepAspect ? "yes" : "no");
+  // Drawn small while unseen, the aspect stays kept until seen again.
+  mpv_set_property_string(mpv_, "keepaspect", KeepsAspect() || drawnSmall_ ? "yes" : "no");
   mpv_set_property_string(mpv_, "video-unscaled", crop.cropped ? "yes" : "no");
   set("video-align-x", crop.cropped ? -1 : 0);
   set("video-align-y", crop.cropped ? -1 : 0);
@@ -45,5 +43,9 @@ void MpvPlayer::ApplyCrop(const VisibleCrop& crop) {
   set("video-pan-x", crop.panX);
   set("video-pan-y", crop.panY);
 }
+
+// Cropped, mpv draws the picture at the size it is told from the window's
+// top left corner, which only its keep-aspect, unscaled mode does.
+bool MpvPlayer::KeepsAspect() const { return applied_.cropped || !settings_.stretchToFit; }
 
 }  // namespace deskloop::linux_platform

@@ -103,7 +103,8 @@ class MpvPlayer final : public IPlayerControl {
   void PushPlayState(std::int32_t state);
   void Deliver();
   void ApplyUnseen();    // once the item has opened
-  void ReleaseUnseen();  // the video and the program's pause back
+  void ReleaseUnseen();  // the picture's size and the program's pause back
+  bool KeepsAspect() const;  // as the crop and the settings have it
   bool Current() const { return hasMedia_ && startedId_ == entryId_ && entryId_ >= 0; }
 
   LinuxContext& context_;
@@ -147,7 +148,7 @@ class MpvPlayer final : public IPlayerControl {
   bool unseen_ = false;
   bool coverUnseen_ = false;    // as the cover watch says
   bool nowhere_ = false;        // on a desktop that nothing shows
-  bool videoOff_ = false;       // the video track deselected, the sound going on
+  bool drawnSmall_ = false;     // unseen with sound: decoded on, drawn in a few pixels
   UnseenHold hold_;             // paused here while unseen, and the program's own pause
   bool stateDirty_ = false;     // the program's play or pause awaits its state
 };

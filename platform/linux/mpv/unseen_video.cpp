@@ -1,7 +1,19 @@
-// Nothing decoded for a picture nobody sees.
+// As little drawn for a picture nobody sees as its sound allows.
+//
+// A silent clip is paused. A clip with sound goes on as it is: mpv 0.35
+// changes its decoding at run time only by switching the video track or
+// remaking the decoder, and either re-syncs the sound to the returning video
+// (a cut of 0.2 to 2 s on every uncover) or seeks. So the decoder goes on with
+// every frame, and only the drawing shrinks to a few pixels: the uncover then
+// shows the frame of this moment and moves on at once.
 #include "platform/linux/mpv/mpv_player.h"
 
 namespace deskloop::linux_platform {
+
+namespace {
+// log2 of the scale while unseen: a 1920x1080 picture drawn in under a pixel.
+constexpr const char* kUnseenZoom = "-12";
+}  // namespace
 
 void MpvPlayer::SetUnseen(bool unseen) {
   if (unseen == unseen_) return;
@@ -15,19 +27,18 @@ void MpvPlayer::SetUnseen(bool unseen) {
 
 void MpvPlayer::ApplyUnseen() {
   // Before the item has opened its picture's size is still to be read.
-  if (!mpv_ || !unseen_ || !hasMedia_ || !openReported_ || videoOff_ || hold_.Held()) return;
+  if (!mpv_ || !unseen_ || !hasMedia_ || !openReported_ || drawnSmall_ || hold_.Held()) return;
   std::int64_t aid = 0;
   const bool sound = mpv_get_property(mpv_, "aid", MPV_FORMAT_INT64, &aid) >= 0 && aid > 0;
   std::int64_t vid = 0;
   const bool video = mpv_get_property(mpv_, "vid", MPV_FORMAT_INT64, &vid) >= 0 && vid > 0;
   if (!video) return;  // nothing is decoded for the picture anyway
   if (sound) {
-    // The video output is kept, so that the picture comes back without
-    // mpv making its window anew.
-    mpv_set_property_string(mpv_, "force-window", "yes");
-    mpv_set_property_string(mpv_, "vid", "no");
-    videoOff_ = true;
-    context_.Tap("mpv video off");
+    // mpv zooms only a picture that keeps its aspect.
+    mpv_set_property_string(mpv_, "keepaspect", "yes");
+    mpv_set_property_string(mpv_, "video-zoom", kUnseenZoom);
+    drawnSmall_ = true;
+    context_.Tap("mpv drawn small");
   } else {
     hold_.Hold();
     mpv_set_property_string(mpv_, "pause", "yes");
@@ -37,12 +48,11 @@ void MpvPlayer::ApplyUnseen() {
 
 void MpvPlayer::ReleaseUnseen() {
   if (!mpv_) return;
-  if (videoOff_) {
-    videoOff_ = false;
-    // The program never picks a track: mpv's own choice, as on loading.
-    mpv_set_property_string(mpv_, "vid", "auto");
-    mpv_set_property_string(mpv_, "force-window", "no");
-    context_.Tap("mpv video on");
+  if (drawnSmall_) {
+    drawnSmall_ = false;
+    mpv_set_property_string(mpv_, "video-zoom", "0");
+    mpv_set_property_string(mpv_, "keepaspect", KeepsAspect() ? "yes" : "no");
+    context_.Tap("mpv drawn");
   }
   if (hold_.Held()) {
     // The program's own pause stays.
