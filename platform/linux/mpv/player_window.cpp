@@ -93,12 +93,14 @@ void PlayerWindow::Place() {
                parent ? static_cast<int>(parent->height) : 0};
   // On the root the picture shows on the primary monitor only: the
   // overhang would lie on the monitor beside it.
-  const bool onRoot = parent && parentId == context_.root;
-  if (onRoot) {
+  bool monitorCut = false;
+  if (parent && parentId == context_.root) {
     const Rect m = PrimaryMonitorArea(d, context_.root);
     const Rect both{std::max(m.left, visible.left), std::max(m.top, visible.top),
                     std::min(m.right, visible.right), std::min(m.bottom, visible.bottom)};
-    if (both.right > both.left && both.bottom > both.top) visible = both;
+    // One monitor over the whole root: the root's edges cut, as before.
+    monitorCut = both.right > both.left && both.bottom > both.top && !(both == visible);
+    if (monitorCut) visible = both;
   }
   crop_ = context_.wholeRectangleWindow || !parent
               ? VisibleCrop{rect_}
@@ -107,7 +109,7 @@ void PlayerWindow::Place() {
   const Rect& w = crop_.window;
   XMoveResizeWindow(d, window_, w.left, w.top, static_cast<unsigned>(w.right - w.left),
                     static_cast<unsigned>(w.bottom - w.top));
-  CutTo(onRoot ? &visible : nullptr);
+  CutTo(monitorCut ? &visible : nullptr);
 }
 
 void PlayerWindow::CutTo(const Rect* visible) {
