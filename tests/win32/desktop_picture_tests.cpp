@@ -94,10 +94,14 @@ class StandInShell {
   }
 
   HWND Progman() const {
-    HWND w = FindWindowW(L"Progman", L"Program Manager");
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    return w && pid == process_.dwProcessId ? w : nullptr;
+    // This shell's: an earlier one's may linger a moment after its end.
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"Progman", L"Program Manager"); w;
+         w = FindWindowExW(nullptr, w, L"Progman", L"Program Manager")) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == process_.dwProcessId) return w;
+    }
+    return nullptr;
   }
   LRESULT Ask(UINT question) const {
     DWORD_PTR answer = 0;
