@@ -721,6 +721,13 @@ TEST(PictureBehindTheIconsShowsOnThePrimaryMonitorOnly) {
     std::printf("    then %s\n", Show(ShownOf(entered)).c_str());
     CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
 
+    // A picture of the work area's own shape lies within the monitor: whole.
+    p.Open(std::make_pair(static_cast<std::int32_t>(monitors.WorkArea().right - monitors.WorkArea().left),
+                          static_cast<std::int32_t>(monitors.WorkArea().bottom - monitors.WorkArea().top)));
+    RECT uncut{};
+    CHECK_EQ(GetWindowRgnBox(entered, &uncut), ERROR);
+    CHECK(OnPrimaryOnly(entered, monitors));
+
     // Back in the window: whole again.
     p.Open(std::nullopt);
     CHECK_EQ(RealParent(player), p.Form());

@@ -398,7 +398,7 @@ HResult KeptPicture::PassRects(IInPlaceObject& object, const Rect& position, con
 
 void KeptPicture::CutTo(const RECT* region) {
   const HWND target = layer_ ? Entered() : nullptr;
-  if (cut_ && cut_ != target && IsWindow(cut_)) SetWindowRgn(cut_, nullptr, TRUE);
+  if (cut_ && (cut_ != target || !region) && IsWindow(cut_)) SetWindowRgn(cut_, nullptr, TRUE);
   cut_ = nullptr;
   if (!region || !target) return;
   // The system owns the region once it is set.
