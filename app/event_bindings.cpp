@@ -11,7 +11,7 @@ namespace {
 using S = EventSource;
 using E = EventKind;
 
-const std::array<EventBinding, 12> kTable{{
+const std::array<EventBinding, 13> kTable{{
     {S::kForm1, E::kCreate, "FormCreate", &TForm1::FormCreate},
     {S::kForm1, E::kDestroy, "FormDestroy", &TForm1::FormDestroy},
     {S::kForm1, E::kResize, "FormResize", &TForm1::FormResize},
@@ -27,6 +27,7 @@ const std::array<EventBinding, 12> kTable{{
     {S::kCheckBox1, E::kClick, "CheckBox1Click", &TForm1::CheckBox1Click},
     {S::kWindowsMediaPlayer1, E::kOpenStateChange, "WindowsMediaPlayer1OpenStateChange",
      &TForm1::WindowsMediaPlayer1OpenStateChange},
+    {S::kMessageDisplayChange, E::kMessage, "WMDisplayChange", &TForm1::WMDisplayChange},
 }};
 
 }  // namespace

@@ -20,6 +20,7 @@ enum class EventSource {
   kCheckBox1,
   kWindowsMediaPlayer1,
   kMessageWmApp,
+  kMessageDisplayChange,
 };
 
 enum class EventKind {

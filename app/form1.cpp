@@ -147,6 +147,9 @@ void TForm1::BindEvents() {
       case EventSource::kMessageWmApp:
         Window().SetMessageHandler(kWmApp, Notify(this, b));
         break;
+      case EventSource::kMessageDisplayChange:
+        Window().SetOnDisplayChange(Notify(this, b));
+        break;
       case EventSource::kWindowsMediaPlayer1:
         if (b.event == EventKind::kMediaError)
           WindowsMediaPlayer1->OnMediaError = Notify(this, b);

@@ -114,6 +114,9 @@ class TForm1 final : public TForm {
   void WindowsMediaPlayer1MediaError();
   // Message $8000.
   void WMPlayNext();
+  // The displays or the primary's work area changed (WM_DISPLAYCHANGE,
+  // WM_SETTINGCHANGE with SPI_SETWORKAREA).
+  void WMDisplayChange();
 
   // Appends files and plays the first of them, as "追加" does with the
   // dialog's names; also for names from the command line, drops and

@@ -30,6 +30,15 @@ void TForm1::CheckBox1Click() {
     WindowBranch();
 }
 
+void TForm1::WMDisplayChange() {
+  // The picture on the desktop covers the primary monitor's work area as it
+  // was when placed: after another primary, a monitor added or gone, or a
+  // work area that moved, it is placed again as a click of the box places
+  // it. In the window the display does not concern it.
+  if (platform().windows.GetParent(WindowsMediaPlayer1->Handle()) == Handle()) return;
+  CheckBox1Click();
+}
+
 void TForm1::DesktopBranch() {
   BlankDesktop();
   IWindowSystem& windows = platform().windows;

@@ -74,6 +74,11 @@ class IForm : public IControl {
   // takes the size the system suggests. Forms whose scale never changes
   // under them (the system scales them, or there is one scale) ignore it.
   virtual void SetOnScaleChange(Handler) {}
+  // Runs when the displays change (a monitor added or removed, another
+  // primary, a new size or place) or the primary monitor's work area does:
+  // Windows' WM_DISPLAYCHANGE and WM_SETTINGCHANGE with SPI_SETWORKAREA.
+  // A burst of them may run it once.
+  virtual void SetOnDisplayChange(Handler) {}
 };
 
 class IPanel : public IControl {};

@@ -209,6 +209,7 @@ TEST(EventBindings, EveryEventHasItsHandler) {
       {EventSource::kWindowsMediaPlayer1, "WindowsMediaPlayer1MediaError"},
       {EventSource::kCheckBox1, "CheckBox1Click"},
       {EventSource::kWindowsMediaPlayer1, "WindowsMediaPlayer1OpenStateChange"},
+      {EventSource::kMessageDisplayChange, "WMDisplayChange"},
   };
   const auto table = EventBindingTable();
   ASSERT_EQ(table.size(), want.size());

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"queue queue play 1\n", "line 1: 'queue' cannot be nested"},
         Malformed{"play 3 4\n", "line 1: unexpected '4'"},
         Malformed{"textheight 0\n", "line 1: a text height out of range"},
-        Malformed{"show\"x\"\n", "line 1: a quote inside a word"}),
+        Malformed{"show\"x\"\n", "line 1: a quote inside a word"},
+        Malformed{"monitor 0 1024\n", "line 1: a monitor width or off out of range"},
+        Malformed{"monitor 1280 1024 at 0 0 main\n", "line 1: unexpected 'main'"},
+        Malformed{"monitor off 1280\n", "line 1: unexpected '1280'"},
+        Malformed{"monitor 1280\n", "line 1: expected a monitor height"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"start\ntextheight 13\n", "line 2: textheight goes before start"},
         Malformed{"start\nclose\nclear\n", "line 3: a user command: the program has closed"},
         Malformed{"start\nselect 0\n", "line 2: select: no entry 0"},
+        Malformed{"monitor off at 5 5\n", "line 1: no monitor at 5 5"},
+        Malformed{"monitor 800 600\nstart\nmonitor off\n",
+                  "line 3: the last monitor cannot be unplugged"},
         Malformed{"window form - C \"\" visible\n", "line 1: window name 'form' is reserved"},
         Malformed{"window a nowhere C \"\" visible\n", "line 1: no window named 'nowhere'"},
         Malformed{"window a - C \"\" visible\nwindow a - C \"\" visible\n",

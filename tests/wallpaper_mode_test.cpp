@@ -139,6 +139,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {BLANKED, "setparent player icons", "visible player 0",
                    "error \"Integer overflow\""}}),
     TraceCaseName);
+// The displays change while the program runs: the picture on the desktop
+// follows the primary monitor's work area at once; in the window nothing
+// moves.
+#define TWO "monitor 1280 1024 at 0 0 primary\nmonitor 1920 1080 at 1280 0\n"
+INSTANTIATE_TEST_SUITE_P(
+    DisplayChange, TraceTable,
+    ::testing::Values(
+        TraceCase{"AnotherPrimaryTakesThePicture",
+                  TWO ICONS_AT(0, 0) "start\nopen 13 1920 1080\nmark go\n"
+                                     "monitor 1920 1080 at 1280 0 primary\n",
+                  {"setparent player icons", "visible player 0", "rects 1280 -20 3200 1060"}},
+        TraceCase{"ThePrimaryUnpluggedLeavesItOnTheOtherOne",
+                  TWO ICONS_AT(0, 0) "start\nopen 13 640 480\nmark go\nmonitor off at 0 0\n",
+                  {"setparent player icons", "visible player 0", "rects 1280 -200 3200 1240"}},
+        TraceCase{"AMonitorPluggedInLeftOfThePrimary",
+                  ICONS_AT(-1920, 0) "start\nopen 13 640 480\nmark go\n"
+                                     "monitor 1920 1080 at -1920 0\n",
+                  {"setparent player icons", "visible player 0", "rects 1904 0 3216 984"}},
+        TraceCase{"ThePrimarysNewSize",
+                  ICONS_AT(0, 0) "start\nopen 13 640 480\nmark go\nmonitor 1920 1200 primary\n",
+                  {"setparent player icons", "visible player 0", "rects 0 -140 1920 1300"}},
+        TraceCase{"TheDesktopIsBlankedOnlyOnce",
+                  USER TWO "start\nopen 13 640 480\nmark go\nmonitor 1920 1080 at 1280 0 primary\n"
+                           "close\n",
+                  {"setparent player 0", "visible player 0", "rects 1280 -200 3200 1240",
+                   RESTORED}},
+        TraceCase{"InTheWindowNothingMoves",
+                  TWO "start\nopen 13 640 480\ncheck\nmark go\n"
+                      "monitor 1920 1080 at 1280 0 primary\n",
+                  {}},
+        TraceCase{"AnAudioItemInTheWindowStaysThere",
+                  TWO "start\nopen 13 0 0\nmark go\nmonitor off at 0 0\n", {}},
+        TraceCase{"BeforeAnyItemNothingMoves", TWO "start\nmark go\nmonitor off at 1280 0\n",
+                  {}},
+        TraceCase{"AfterTheCloseNothingRuns",
+                  TWO "start\nopen 13 640 480\nclose\nmark go\nmonitor off at 0 0\n", {}}),
+    TraceCaseName);
+#undef TWO
 #undef ICONS_AT
 
 // Events still queued when the window closes arrive after FormDestroy; none

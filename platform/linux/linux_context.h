@@ -41,6 +41,8 @@ struct LinuxContext {
 
   // Windows of this program that PostMessageA can reach.
   std::map<Hwnd, QObject*> messageTargets;
+  // Their display-change handlers (IForm::SetOnDisplayChange).
+  std::map<Hwnd, std::function<void()>> displayChangeHandlers;
   // Posted events (messages, player wake-ups) not yet handled; the
   // application drains until this is 0.
   std::atomic<int> pendingPosted{0};

@@ -1,7 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -90,15 +89,13 @@ LinuxPlatform::LinuxPlatform() {
 }
 
 void LinuxPlatform::PlaceAgain() {
-  // The picture on the desktop covers the work area it was placed in: after
-  // a change of screen or work area it is placed again as the program
-  // places it when its box is clicked again.
+  // The screen, its monitors or the work area changed: the program's
+  // windows hear of it as Windows' hear WM_DISPLAYCHANGE, while a picture is
+  // on the X desktop (the Wayland surface follows its output itself).
   if (context_.hiddenShown.empty()) return;
-  const auto targets = context_.messageTargets;
-  for (const auto& [handle, target] : targets)
-    if (auto* window = qobject_cast<QWidget*>(target))
-      for (QCheckBox* box : window->findChildren<QCheckBox*>())
-        if (box->isChecked()) emit box->clicked(true);
+  const auto handlers = context_.displayChangeHandlers;
+  for (const auto& [handle, handler] : handlers)
+    if (handler) CatchAndShow(*application_, handler);
 }
 
 LinuxPlatform::~LinuxPlatform() {

@@ -24,6 +24,19 @@ bool SimDesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
   return true;
 }
 
+void SimDesktopSettings::WorkAreaFromMonitors() {
+  if (monitors.empty()) return;
+  const SimMonitor* primary = &monitors.front();
+  for (const SimMonitor& m : monitors)
+    if (m.primary) primary = &m;
+  // Wrapped as the system's arithmetic would be: the scenario's sizes may
+  // be anything.
+  const auto bottom = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(primary->area.bottom) - static_cast<std::uint32_t>(kSimTaskbarHeight));
+  workArea = {primary->area.left, primary->area.top, primary->area.right,
+              std::max(primary->area.top, bottom)};
+}
+
 bool SimDesktopSettings::GetWorkArea(Rect* area) {
   if (!area) return false;
   *area = workArea;

@@ -52,6 +52,11 @@ void SimForm::SizeChanged(std::int32_t w, std::int32_t h) {
 
 void SimForm::Resize(std::int32_t w, std::int32_t h) { SizeChanged(w, h); }
 
+void SimForm::DisplayChanged() {
+  // Sent to every top-level window, so it runs at once, as WM_SIZE does.
+  if (!closed_ && onDisplayChange_) CatchAndShow(lib_.app(), onDisplayChange_);
+}
+
 void SimForm::SetClientHeight(std::int32_t height) {
   lib_.trace().Line("clientheight " + std::to_string(height));
   SizeChanged(width_, height);

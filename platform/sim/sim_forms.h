@@ -100,6 +100,8 @@ class SimForm final : public IForm {
 
   // Scenario side.
   void Resize(std::int32_t w, std::int32_t h);
+  // The system tells the window that the displays have changed.
+  void DisplayChanged();
   void Close();
   bool Closed() const { return closed_; }
   bool Shown() const { return shown_; }
@@ -115,6 +117,7 @@ class SimForm final : public IForm {
   void SetOnResize(Handler h) override { onResize_ = std::move(h); }
   void SetOnDestroy(Handler h) override { onDestroy_ = std::move(h); }
   void SetMessageHandler(std::uint32_t message, Handler h) override;
+  void SetOnDisplayChange(Handler h) override { onDisplayChange_ = std::move(h); }
 
  private:
   void SizeChanged(std::int32_t w, std::int32_t h);
@@ -128,6 +131,7 @@ class SimForm final : public IForm {
   bool closed_ = false;
   Handler onResize_;
   Handler onDestroy_;
+  Handler onDisplayChange_;
   std::map<std::uint32_t, Handler> messageHandlers_;
 };
 

@@ -5,9 +5,13 @@
 # desktop and checks that
 #   - the picture is seen: a region away from the main window changes
 #     between two screenshots;
+#   - two-monitors (pcmanfm's desktop on two RandR monitors, the primary
+#     the right one): a strip of the left monitor along the boundary shows
+#     the desktop as before the program started, shot after shot;
 #   - a close through the window manager (wmctrl -c) leaves the root's
 #     wallpaper properties and the screen as they were before the run.
-# Arguments: the row (feh, picom, pcmanfm, xfdesktop, xfdesktop-composited),
+# Arguments: the row (feh, picom, pcmanfm, two-monitors, xfdesktop,
+# xfdesktop-composited),
 # the test program (deskloop_linux_child), the clip, a work folder.
 set -euo pipefail
 row=$1 child=$(realpath "$2") clip=$(realpath "$3") work=$(realpath -m "$4")
@@ -65,7 +69,7 @@ differing() {  # pixels that differ between two images
 }
 
 case $row in
-  feh | picom | pcmanfm)
+  feh | picom | pcmanfm | two-monitors)
     start openbox --sm-disable
     for _ in $(seq 150); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
     ;;
@@ -79,7 +83,12 @@ case $row in
     feh --no-fehbg --bg-tile "$wallpaper"
     start picom --backend xrender --config /dev/null
     ;;
-  pcmanfm)
+  pcmanfm | two-monitors)
+    if [[ $row == two-monitors ]]; then
+      # The window manager holds the server from resetting between clients.
+      xrandr --setmonitor deskloop-left 640/169x1024/271+0+0 none
+      xrandr --setmonitor '*deskloop-right' 640/169x1024/271+640+0 none
+    fi
     mkdir -p "$XDG_CONFIG_HOME/pcmanfm/default"
     cat >"$XDG_CONFIG_HOME/pcmanfm/default/desktop-items-0.conf" <<CONF
 [*]
@@ -133,6 +142,24 @@ for _ in $(seq 8); do
 done
 [[ $changed =~ ^[0-9]+$ && $changed -gt 1000 ]] ||
   fail "the picture is not seen on the desktop ($changed pixels changed)"
+if [[ $row == two-monitors ]]; then
+  # The picture, on the right monitor, reaches its left edge; the left
+  # monitor just past it is the desktop as it was.
+  strip=16x600+624+300
+  convert "$work/before.png" -crop "$strip" +repage "$work/strip0.png"
+  for shot in 1 2; do
+    import -window root -crop "$strip" +repage "$work/strip$shot.png"
+    spilt=$(differing "$work/strip0.png" "$work/strip$shot.png")
+    [[ $spilt == 0 ]] || fail "the picture shows on the other monitor ($spilt pixels of $strip)"
+    sleep 0.4
+  done
+  import -window root -crop 16x600+640+300 +repage "$work/inner1.png"
+  sleep 0.4
+  import -window root -crop 16x600+640+300 +repage "$work/inner2.png"
+  inner=$(differing "$work/inner1.png" "$work/inner2.png")
+  [[ $inner =~ ^[0-9]+$ && $inner -gt 0 ]] ||
+    fail "the picture does not reach the primary monitor's edge ($inner pixels changed)"
+fi
 
 wmctrl -c Form1
 for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.1; done

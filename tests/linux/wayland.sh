@@ -10,6 +10,9 @@
 #   - the box clicked off and on 20 times leaves one layer surface, and the
 #     picture still moving; mpv's output is libmpv throughout;
 #   - in the window mode the video moves inside the program's window;
+#   - with two outputs from the start, each shot on its own: the picture on
+#     the primary one only, the other swaybg's up to the boundary, and the
+#     picture following the primary;
 #   - with two outputs, the picture is on the primary screen's one, found by
 #     its place (XWayland's names are its own), and at scale 2 its buffers
 #     are full size;
@@ -25,7 +28,8 @@
 # (as root one in /tmp instead). Each case has a runtime folder, sockets and
 # displays of its own, so runs at the same time do not meet. With
 # DESKLOOP_WAYLAND_SWITCH_RUNS=N only the switching runs, N times over;
-# with DESKLOOP_WAYLAND_CASE=weston only the case without the layer shell.
+# with DESKLOOP_WAYLAND_CASE=weston only the case without the layer shell,
+# with DESKLOOP_WAYLAND_CASE=two-outputs only the two outputs from the start.
 # The program's events (tap:) and the Wayland requests are in each case's
 # wayland.log, mpv's own log in mpv.log.
 set -euo pipefail
@@ -134,6 +138,11 @@ start_program() {
 }
 
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+# The colours in region WxH+X+Y of a shot, one hex per line.
+colours_in() {
+  convert "$1" -crop "$2" +repage -unique-colors -depth 8 txt:- |
+    awk 'NR > 1 {print tolower(substr($3, 2, 6))}' | sort -u
+}
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # The picture moves in region WxH+X+Y of output ($2, else all): a few
 # tries, since a shot may fall where the clip ends and opens again.
@@ -275,9 +284,44 @@ weston_case() {
   wait $weston 2>/dev/null || true
   echo "wayland: weston (no layer shell): the box switched, no layer surface, no error box; the windows uncovered, the video in the window; closed cleanly"
 }
+# Two outputs side by side from the start (WLR_HEADLESS_OUTPUTS=2), both
+# at scale 1: the picture, which covers its output with the aspect ratio
+# kept, is on the X primary's output only; each output shot on its own,
+# the other one keeps swaybg's colour right up to the boundary, and the
+# picture goes over when the other output is made primary.
+two_outputs_case() {
+  WLR_HEADLESS_OUTPUTS=2 start_sway two-outputs
+  swaymsg -q output HEADLESS-2 resolution 1280x720 position 1280 0 bg "#$swaybg_colour" solid_color
+  swaymsg -q focus output HEADLESS-1
+  right=$(xrandr | awk '/ connected .*[+]1280[+]0 /{print $1}')
+  left=$(xrandr | awk '/ connected .*[+]0[+]0 /{print $1}')
+  [[ -n $right && -n $left ]] || fail "XWayland shows no two outputs: $(xrandr --listmonitors)"
+  xrandr --output "$right" --primary
+  start_program run
+  moving 600x300+40+400 HEADLESS-2
+  grim -o HEADLESS-1 "$run/left.png"
+  [[ $(colours_in "$run/left.png" 48x720+1232+0) == "$swaybg_colour" ]] ||
+      fail "the picture shows on the other output at its edge: $(colours_in "$run/left.png" 48x720+1232+0 | head -5 | tr '\n' ' ')"
+  xrandr --output "$left" --primary
+  on_output='get_layer_surface(.*, wl_output@[0-9]*, 1, "deskloop")'
+  for _ in $(seq 50); do (($(grep -c "$on_output" "$run/wayland.log") >= 2)) && break; sleep 0.1; done
+  moving 200x300+1040+400 HEADLESS-1
+  grim -o HEADLESS-2 "$run/right.png"
+  [[ $(colours_in "$run/right.png" 1280x720+0+0) == "$swaybg_colour" ]] ||
+      fail "the picture stays on the output that is no longer primary: $(colours_in "$run/right.png" 1280x720+0+0 | head -5 | tr '\n' ' ')"
+  [[ $(layer_surfaces) == 1 ]] || fail "$(layer_surfaces) layer surfaces on two outputs"
+  echo "wayland: two outputs, the picture on the primary one only, and following it"
+  kill $program
+  stop_sway
+}
 # DESKLOOP_WAYLAND_CASE=weston: only that case.
 if [[ ${DESKLOOP_WAYLAND_CASE:-} == weston ]]; then
   weston_case
+  exit 0
+fi
+# DESKLOOP_WAYLAND_CASE=two-outputs: only that case.
+if [[ ${DESKLOOP_WAYLAND_CASE:-} == two-outputs ]]; then
+  two_outputs_case
   exit 0
 fi
 
@@ -455,6 +499,8 @@ only_libmpv
 swaymsg -q '[title="^Form1$"] kill'
 echo "wayland: the window mode moves in the program's window ($player), mpv's output libmpv throughout"
 stop_sway
+
+two_outputs_case
 
 # Outputs: a second one at scale 2, the primary screen on the X side, while
 # the compositor would choose the focused first one. XWayland names its

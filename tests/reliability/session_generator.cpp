@@ -294,7 +294,15 @@ std::string SessionGenerator::Next(scenario::Runner& runner) {
       return lines.front();
     }
   }
-  if (r < 95) return "show";
+  if (r < 95) {
+    if (rng_.Chance(50)) return "show";
+    // A display change: a monitor plugged in, resized or made primary.
+    Count("display change");
+    static const std::vector<std::string> kMonitors = {
+        "1280 1024", "1920 1080 at 1280 0", "1920 1080 at -1920 0", "1280 800 at 0 -800",
+        "2147483647 2147483647 at 0 0", "1 1 at 2147483647 2147483647", "3840 2160 at 0 1024"};
+    return "monitor " + rng_.Pick(kMonitors) + (rng_.Chance(50) ? " primary" : "");
+  }
   return PlayerStep(false);
 }
 

@@ -16,6 +16,7 @@
 #include "desktop/window_lookup.h"
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/desktop_picture_forms.h"
+#include "platform/win32/desktop/primary_monitor.h"
 #include "platform/win32/desktop/win32_desktop_settings.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -32,6 +33,9 @@ constexpr UINT kCountPaints = WM_APP + 2;
 constexpr UINT kOrphanAndEnd = WM_APP + 3;
 constexpr UINT kRemakeLayer = WM_APP + 4;
 constexpr UINT kGetLayer = WM_APP + 5;
+constexpr UINT kCountMonitors = WM_APP + 6;
+constexpr UINT kGetMonitor = WM_APP + 7;
+constexpr UINT kSwapPrimary = WM_APP + 8;
 constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 
 bool Composed() { return true; }
@@ -47,15 +51,17 @@ struct ForcedComposition {
 
 class StandInShell {
  public:
-  explicit StandInShell(const wchar_t* layout) { Start(layout); }
+  explicit StandInShell(const wchar_t* layout, const wchar_t* monitors = L"one") {
+    Start(layout, monitors);
+  }
   ~StandInShell() { Kill(); }
 
-  void Start(const wchar_t* layout) {
+  void Start(const wchar_t* layout, const wchar_t* monitors = L"one") {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring path(exe);
     path = path.substr(0, path.find_last_of(L'\\') + 1) + L"deskloop_stand_in_shell.exe";
-    std::wstring command = L"shell " + std::wstring(layout);
+    std::wstring command = L"shell " + std::wstring(layout) + L" " + monitors;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -88,10 +94,14 @@ class StandInShell {
   }
 
   HWND Progman() const {
-    HWND w = FindWindowW(L"Progman", L"Program Manager");
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    return w && pid == process_.dwProcessId ? w : nullptr;
+    // This shell's: an earlier one's may linger a moment after its end.
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"Progman", L"Program Manager"); w;
+         w = FindWindowExW(nullptr, w, L"Progman", L"Program Manager")) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == process_.dwProcessId) return w;
+    }
+    return nullptr;
   }
   LRESULT Ask(UINT question) const {
     DWORD_PTR answer = 0;
@@ -572,4 +582,157 @@ TEST(WinesControlIsMadeAgainWhenItsWindowWentWithTheShell) {
   CHECK(!OursIn(shell.Progman()));
   player.reset();
   form.reset();
+}
+
+namespace {
+
+// The monitors as the stand-in shell reports them, put in where Wine has
+// one: the primary monitor's rectangle for the picture's cut, and its work
+// area (a taskbar of 40 pixels at its scale along the bottom) through
+// SPI_SETWORKAREA, which Wine keeps within the process.
+class ShellsMonitors {
+ public:
+  explicit ShellsMonitors(StandInShell& shell) : shell_(shell) {
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &saved_, 0);
+    win32::ReplacePrimaryMonitorQueryForTesting([this]() -> std::optional<RECT> { return primary_; });
+    Read();
+  }
+  ~ShellsMonitors() {
+    win32::ReplacePrimaryMonitorQueryForTesting({});
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &saved_, 0);
+  }
+  // After the shell's displays have changed.
+  void Read() {
+    primary_ = Monitor(0);
+    other_ = Monitor(1);
+    const LRESULT reported = Field(0, 4);
+    const LRESULT dpi = reported > 0 ? reported : 96;
+    RECT area = primary_;
+    area.bottom -= static_cast<LONG>(40 * dpi / 96);
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &area, 0);
+    workArea_ = area;
+  }
+  const RECT& Primary() const { return primary_; }
+  const RECT& Other() const { return other_; }
+  const RECT& WorkArea() const { return workArea_; }
+
+ private:
+  LRESULT Field(int index, int field) const {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(shell_.Progman(), kGetMonitor, static_cast<WPARAM>(index * 8 + field), 0,
+                        SMTO_NORMAL, 2000, &answer);
+    return static_cast<LRESULT>(static_cast<LONG>(answer));
+  }
+  RECT Monitor(int index) const {
+    return RECT{static_cast<LONG>(Field(index, 0)), static_cast<LONG>(Field(index, 1)),
+                static_cast<LONG>(Field(index, 2)), static_cast<LONG>(Field(index, 3))};
+  }
+
+  StandInShell& shell_;
+  RECT saved_{}, primary_{}, other_{}, workArea_{};
+};
+
+// What of window shows on the screen: its rectangle, cut by its region.
+RECT ShownOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT box{};
+  if (GetWindowRgnBox(window, &box) == ERROR) return r;
+  OffsetRect(&box, r.left, r.top);
+  RECT shown{};
+  IntersectRect(&shown, &r, &box);
+  return shown;
+}
+
+bool Inside(const RECT& a, const RECT& b) {
+  return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
+// The picture lies over the primary's work area and shows on the primary
+// monitor, all of it, and nowhere else.
+bool OnPrimaryOnly(HWND entered, const ShellsMonitors& m) {
+  RECT whole{};
+  GetWindowRect(entered, &whole);
+  RECT expected{};
+  IntersectRect(&expected, &whole, &m.Primary());
+  const RECT shown = ShownOf(entered);
+  return Inside(m.WorkArea(), whole) && EqualRect(&shown, &expected) &&
+         Inside(shown, m.Primary());
+}
+
+}  // namespace
+
+// Two monitors, which Wine cannot show: the layer spans both, and the
+// picture, which overhangs the primary's work area, is cut to the primary
+// monitor. It follows the primary when the displays change.
+TEST(PictureBehindTheIconsShowsOnThePrimaryMonitorOnly) {
+  struct Case {
+    const char* name;
+    const wchar_t* layout;
+    const wchar_t* monitors;
+    bool refuses = false;   // the control's window refuses the layered style (24H2)
+    bool aero = false;      // Windows 7
+    bool bySetting = false; // the change told by WM_SETTINGCHANGE, not WM_DISPLAYCHANGE
+  } cases[] = {
+      {"classic, the primary left", L"classic", L"left"},
+      {"classic, the primary right", L"classic", L"right", false, false, true},
+      {"classic, the primary at 150 %", L"classic", L"150"},
+      {"24H2, the primary right", L"24h2", L"right"},
+      {"24H2 with the holder, the primary at 150 %", L"24h2", L"150", true},
+      {"Windows 7 composed, the primary left", L"classic", L"left", false, true},
+  };
+  for (const Case& c : cases) {
+    std::printf("  case %s\n", c.name);
+    ForcedComposition composition(true, c.aero);
+    StandInShell shell(c.layout, c.monitors);
+    REQUIRE(shell.Progman());
+    ShellsMonitors monitors(shell);
+    REQUIRE(shell.Ask(kCountMonitors) == 2);
+    RunningProgram p;
+    if (c.refuses) p.Player().RefuseLayeredStyle();
+    p.Open(std::make_pair(1920, 1080));
+    CHECK(TakeBoxes().empty());
+    const HWND player = p.PlayerWindow();
+    const HWND entered = c.refuses ? RealParent(player) : player;
+    REQUIRE(entered != p.Form());
+    CHECK(IsWindowVisible(player));
+    RECT whole{};
+    GetWindowRect(entered, &whole);
+    // The rectangle overhangs onto the other monitor: there is something to cut.
+    RECT spill{};
+    CHECK(IntersectRect(&spill, &whole, &monitors.Other()));
+    CHECK(OnPrimaryOnly(entered, monitors));
+    std::printf("    %s shown %s of %s\n", Show(whole).c_str(), Show(ShownOf(entered)).c_str(),
+                Show(monitors.Primary()).c_str());
+    // The program sees what it set.
+    CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
+
+    // The other monitor made primary: the picture goes there at once.
+    REQUIRE(shell.Ask(kSwapPrimary) == 1);
+    monitors.Read();
+    const std::size_t placed = p.Player().rects.size();
+    // As Windows tells it: the display, then the work area the shell set
+    // for it; or the work area alone.
+    if (!c.bySetting) SendMessageW(p.Form(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+    SendMessageW(p.Form(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    CHECK(PumpUntil([&] { return OnPrimaryOnly(entered, monitors); }, 3000));
+    // Once for the burst.
+    CHECK_EQ(p.Player().rects.size(), placed + 1);
+    std::printf("    then %s\n", Show(ShownOf(entered)).c_str());
+    CHECK(!p.Windows().IsWindowVisible(reinterpret_cast<Hwnd>(player)));
+
+    // A picture of the work area's own shape lies within the monitor: whole.
+    p.Open(std::make_pair(static_cast<std::int32_t>(monitors.WorkArea().right - monitors.WorkArea().left),
+                          static_cast<std::int32_t>(monitors.WorkArea().bottom - monitors.WorkArea().top)));
+    RECT uncut{};
+    CHECK_EQ(GetWindowRgnBox(entered, &uncut), ERROR);
+    CHECK(OnPrimaryOnly(entered, monitors));
+
+    // Back in the window: whole again.
+    p.Open(std::nullopt);
+    CHECK_EQ(RealParent(player), p.Form());
+    RECT box{};
+    CHECK_EQ(GetWindowRgnBox(player, &box), ERROR);
+    CHECK(TakeBoxes().empty());
+  }
 }

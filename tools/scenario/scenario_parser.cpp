@@ -62,7 +62,7 @@ class LineParser {
         {"queue", Op::kQueue},           {"show", Op::kShow},
         {"mark", Op::kMark},             {"file", Op::kFile},
         {"folder", Op::kFolder},         {"drop", Op::kDrop},
-        {"handoff", Op::kHandOff},
+        {"handoff", Op::kHandOff},       {"monitor", Op::kMonitor},
     };
     const auto it = kOps.find(name);
     if (it == kOps.end()) Fail("unknown command '" + name + "'");
@@ -76,6 +76,24 @@ class LineParser {
         cmd.numbers.push_back(Int("a width"));
         cmd.numbers.push_back(Int("a height"));
         if (cmd.op == Op::kWorkArea) At(cmd);
+        break;
+      case Op::kMonitor:
+        // monitor W H [at X Y] [primary] | monitor off [at X Y]
+        if (More() && !Peek().quoted && Peek().text == "off") {
+          ++pos_;
+          cmd.off = true;
+          cmd.numbers.push_back(0);
+          cmd.numbers.push_back(0);
+          At(cmd);
+          break;
+        }
+        cmd.numbers.push_back(Int("a monitor width or off", 1));
+        cmd.numbers.push_back(Int("a monitor height", 1));
+        At(cmd);
+        if (More() && !Peek().quoted && Peek().text == "primary") {
+          ++pos_;
+          cmd.primary = true;
+        }
         break;
       case Op::kWallpaper:
         cmd.texts.push_back(Quoted("a quoted path"));

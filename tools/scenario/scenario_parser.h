@@ -27,7 +27,7 @@ struct Token {
 
 enum class Op {
   // setup
-  kTextHeight, kWorkArea, kWallpaper, kDesktopColor, kWindow, kCapacity, kFile, kFolder, kStart,
+  kTextHeight, kWorkArea, kMonitor, kWallpaper, kDesktopColor, kWindow, kCapacity, kFile, kFolder, kStart,
   // the user
   kAdd, kAddCancel, kAddOverflow, kClear, kSelect, kToggle, kCheck, kResize, kClose,
   kDrop, kHandOff,
@@ -45,6 +45,8 @@ struct Command {
   std::vector<std::string> texts;     // the text arguments, in order
   bool none = false;                  // `none` given for a picture size
   bool visible = true;                // for window
+  bool primary = false;               // for monitor
+  bool off = false;                   // for monitor: unplugged
   PlayerOpName target = PlayerOpName::kUrl;  // for fail and during
   std::vector<Command> inner;         // for during and queue: one command
 };

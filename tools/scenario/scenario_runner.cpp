@@ -1,5 +1,6 @@
 #include "tools/scenario/scenario_runner.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/file_intake.h"
@@ -22,7 +23,8 @@ sim::PlayerOp ToSim(PlayerOpName n) {
 
 bool IsSetup(Op op) {
   switch (op) {
-    case Op::kTextHeight: case Op::kWorkArea: case Op::kWallpaper: case Op::kDesktopColor:
+    case Op::kTextHeight: case Op::kWorkArea: case Op::kMonitor: case Op::kWallpaper:
+    case Op::kDesktopColor:
     case Op::kWindow: case Op::kCapacity: case Op::kFile: case Op::kFolder:
       return true;
     default:
@@ -76,6 +78,9 @@ void Runner::Execute(const Command& c) {
         s.desktop.workArea = Rect{I32(c.numbers[2]), I32(c.numbers[3]),
                                   I32(c.numbers[2] + c.numbers[0]),
                                   I32(c.numbers[3] + c.numbers[1])};
+        break;
+      case Op::kMonitor:
+        Monitor(c);
         break;
       case Op::kWallpaper:
         s.desktop.wallpaper = c.texts[0];
@@ -134,6 +139,34 @@ void Runner::Execute(const Command& c) {
   // placement of the player, or the loop after the next command.
   if (c.op == Op::kQueue) return;
   if (started_ && !closed_) s.app.ProcessMessages();
+}
+
+void Runner::Monitor(const Command& c) {
+  std::vector<sim::SimMonitor>& all = sim_->desktop.monitors;
+  // The first monitor named before start replaces the default display.
+  if (!started_ && !monitorsGiven_) all.clear();
+  monitorsGiven_ = true;
+  const std::int64_t x = c.numbers[2], y = c.numbers[3];
+  const auto at = std::find_if(all.begin(), all.end(), [&](const sim::SimMonitor& m) {
+    return m.area.left == x && m.area.top == y;
+  });
+  if (c.off) {
+    if (at == all.end())
+      throw ScenarioError(c.line, "no monitor at " + std::to_string(x) + " " + std::to_string(y));
+    if (all.size() == 1) throw ScenarioError(c.line, "the last monitor cannot be unplugged");
+    all.erase(at);
+  } else {
+    // Right and bottom wrap as the work area's do.
+    const sim::SimMonitor m{{I32(x), I32(y), I32(x + c.numbers[0]), I32(y + c.numbers[1])},
+                            c.primary};
+    if (at == all.end()) all.push_back(m);
+    else *at = {m.area, c.primary || at->primary};
+    if (c.primary)
+      for (sim::SimMonitor& other : all) other.primary = other.area.left == x && other.area.top == y;
+  }
+  sim_->desktop.WorkAreaFromMonitors();
+  // The system tells every top-level window.
+  if (started_ && !closed_ && sim_->forms.form) sim_->forms.form->DisplayChanged();
 }
 
 void Runner::Player(const Command& c) {

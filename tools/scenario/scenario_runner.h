@@ -34,6 +34,7 @@ class Runner {
 
  private:
   void Player(const Command& c);
+  void Monitor(const Command& c);
   void User(const Command& c);
   void RequireStarted(const Command& c, const char* what);
   std::function<void()> Deferred(const Command& c);
@@ -42,6 +43,7 @@ class Runner {
   std::unique_ptr<Program> program_;
   bool started_ = false;
   bool closed_ = false;
+  bool monitorsGiven_ = false;
   std::string closedUi_;  // the window's part of the state line, as at close
 };
 

@@ -1,13 +1,17 @@
 #include "platform/linux/mpv/player_window.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
 #include "platform/linux/wayland/desktop_picture.h"
 #include "platform/linux/x11/desktop_stacking.h"
+#include "platform/linux/x11/work_area.h"
 #include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
@@ -73,7 +77,7 @@ void PlayerWindow::Place() {
     // buffer pixels.
     const DesktopPicture::Output out = context_.picture->Geometry();
     crop_ = out.width > 0 && out.height > 0
-                ? CropToVisible(rect_, out.width, out.height, picture_, stretch_)
+                ? CropToVisible(rect_, {0, 0, out.width, out.height}, picture_, stretch_)
                 : VisibleCrop{rect_};
     VisibleCrop drawn = crop_;
     drawn.scaleX *= out.scale;
@@ -83,15 +87,59 @@ void PlayerWindow::Place() {
     return;
   }
   // The parent may be another client's window, gone by now.
-  const auto parent = x11::ShapeOf(d, x11::ParentOf(d, window_));
+  const unsigned long parentId = x11::ParentOf(d, window_);
+  const auto parent = x11::ShapeOf(d, parentId);
+  Rect visible{0, 0, parent ? static_cast<int>(parent->width) : 0,
+               parent ? static_cast<int>(parent->height) : 0};
+  // On the root the picture shows on the primary monitor only: the
+  // overhang would lie on the monitor beside it.
+  bool monitorCut = false;
+  if (parent && parentId == context_.root) {
+    const Rect m = PrimaryMonitorArea(d, context_.root);
+    const Rect both{std::max(m.left, visible.left), std::max(m.top, visible.top),
+                    std::min(m.right, visible.right), std::min(m.bottom, visible.bottom)};
+    // One monitor over the whole root: the root's edges cut, as before.
+    monitorCut = both.right > both.left && both.bottom > both.top && !(both == visible);
+    if (monitorCut) visible = both;
+  }
   crop_ = context_.wholeRectangleWindow || !parent
               ? VisibleCrop{rect_}
-              : CropToVisible(rect_, static_cast<int>(parent->width),
-                              static_cast<int>(parent->height), picture_, stretch_);
+              : CropToVisible(rect_, visible, picture_, stretch_);
   if (onCrop_) onCrop_(crop_);
   const Rect& w = crop_.window;
   XMoveResizeWindow(d, window_, w.left, w.top, static_cast<unsigned>(w.right - w.left),
                     static_cast<unsigned>(w.bottom - w.top));
+  CutTo(monitorCut ? &visible : nullptr);
+}
+
+void PlayerWindow::CutTo(const Rect* visible) {
+  // mpv's cut may leave the window up to two source pixels past the visible
+  // area, which on the root is another monitor's: the window's shape ends
+  // it there exactly. Elsewhere the parent clips it.
+  const Rect& w = crop_.window;
+  const bool past = visible && (w.left < visible->left || w.top < visible->top ||
+                                w.right > visible->right || w.bottom > visible->bottom);
+  if (!past && !shaped_) return;
+  xcb_connection_t* c = XGetXCBConnection(context_.display);
+  // A request of an extension the server lacks would close the connection.
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+  if (!shape || !shape->present) return;
+  const auto id = static_cast<xcb_window_t>(window_);
+  if (past) {
+    // In the window's own coordinates.
+    const int x0 = std::max(visible->left, w.left) - w.left,
+              y0 = std::max(visible->top, w.top) - w.top,
+              x1 = std::min(visible->right, w.right) - w.left,
+              y1 = std::min(visible->bottom, w.bottom) - w.top;
+    const xcb_rectangle_t r{static_cast<std::int16_t>(x0), static_cast<std::int16_t>(y0),
+                            static_cast<std::uint16_t>(std::max(x1 - x0, 0)),
+                            static_cast<std::uint16_t>(std::max(y1 - y0, 0))};
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         id, 0, 0, 1, &r);
+  } else {
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_NONE);
+  }
+  shaped_ = past;
 }
 
 void PlayerWindow::SetVisible(bool visible) {

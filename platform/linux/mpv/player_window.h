@@ -13,6 +13,8 @@
 // A rectangle larger than the parent (the wallpaper video overhanging the
 // screen) is drawn only where it can be seen: the X window is cut to that
 // part and mpv is told how to show the same picture in it (visible_crop.h).
+// On the root that part is the primary monitor's: the window's shape ends
+// it at the monitor's edges, so nothing spills onto the monitor beside it.
 // The rectangle set stays the window's rectangle for everything else.
 //
 // On a Wayland desktop with the layer shell (context.picture) the hidden
@@ -67,6 +69,8 @@ class PlayerWindow {
   bool OnLayer();  // the hidden picture on the desktop goes to the layer surface
   void Apply();
   void Place();  // the window for rect_ in the current parent
+  // The window's shape cut to visible (parent coordinates), or whole.
+  void CutTo(const Rect* visible);
 
   LinuxContext& context_;
   IWindowSystem& windows_;
@@ -76,6 +80,7 @@ class PlayerWindow {
   bool hiddenPicture_ = false;
   bool layerShown_ = false;
   bool nowhere_ = false;
+  bool shaped_ = false;
   Rect rect_{};
   PictureSize picture_{};
   bool stretch_ = true;

@@ -29,11 +29,10 @@ struct Axis {
   double scale = 1, pan = 0;
 };
 
-// One axis: the rectangle r0..r1 in a parent of size screen pixels, the
-// picture p0..p0+len within it, shown as stored source pixels and displayed
-// pixels.
-Axis CutAxis(I64 r0, I64 r1, I64 size, I64 p0, I64 len, I64 stored, I64 shown) {
-  const I64 v0 = std::max<I64>(r0, 0), v1 = std::min<I64>(r1, size);
+// One axis: the rectangle r0..r1 seen from s0 to s1, the picture
+// p0..p0+len within it, shown as stored source pixels and displayed pixels.
+Axis CutAxis(I64 r0, I64 r1, I64 s0, I64 s1, I64 p0, I64 len, I64 stored, I64 shown) {
+  const I64 v0 = std::max<I64>(r0, s0), v1 = std::min<I64>(r1, s1);
   Axis a;
   a.start = v0 > p0 ? p0 + CuttableOverhang(v0 - p0, len, stored) : v0;
   a.end = p0 + len > v1 ? p0 + len - CuttableOverhang(p0 + len - v1, len, stored) : v1;
@@ -44,15 +43,15 @@ Axis CutAxis(I64 r0, I64 r1, I64 size, I64 p0, I64 len, I64 stored, I64 shown) {
 
 }  // namespace
 
-VisibleCrop CropToVisible(const Rect& rect, int parentWidth, int parentHeight,
-                          const PictureSize& picture, bool stretch) {
+VisibleCrop CropToVisible(const Rect& rect, const Rect& visible, const PictureSize& picture,
+                          bool stretch) {
   VisibleCrop c;
   c.window = rect;
   const I64 rw = I64{rect.right} - rect.left, rh = I64{rect.bottom} - rect.top;
-  const bool inside = rect.left >= 0 && rect.top >= 0 && rect.right <= parentWidth &&
-                      rect.bottom <= parentHeight;
-  const bool seen = rect.left < parentWidth && rect.top < parentHeight && rect.right > 0 &&
-                    rect.bottom > 0;
+  const bool inside = rect.left >= visible.left && rect.top >= visible.top &&
+                      rect.right <= visible.right && rect.bottom <= visible.bottom;
+  const bool seen = rect.left < visible.right && rect.top < visible.bottom &&
+                    rect.right > visible.left && rect.bottom > visible.top;
   if (inside || !seen || rw <= 0 || rh <= 0 || picture.width <= 0 || picture.height <= 0 ||
       picture.displayWidth <= 0 || picture.displayHeight <= 0)
     return c;
@@ -70,10 +69,10 @@ VisibleCrop CropToVisible(const Rect& rect, int parentWidth, int parentHeight,
   const I64 px = rect.left + (rw - pw) / 2, py = rect.top + (rh - ph) / 2;
   if (pw <= 0 || ph <= 0) return c;
 
-  const Axis x = CutAxis(rect.left, rect.right, parentWidth, px, pw, picture.width,
+  const Axis x = CutAxis(rect.left, rect.right, visible.left, visible.right, px, pw, picture.width,
                          picture.displayWidth);
-  const Axis y = CutAxis(rect.top, rect.bottom, parentHeight, py, ph, picture.height,
-                         picture.displayHeight);
+  const Axis y = CutAxis(rect.top, rect.bottom, visible.top, visible.bottom, py, ph,
+                         picture.height, picture.displayHeight);
   c.window = {static_cast<std::int32_t>(x.start), static_cast<std::int32_t>(y.start),
               static_cast<std::int32_t>(x.end), static_cast<std::int32_t>(y.end)};
   c.cropped = true;

@@ -58,6 +58,7 @@ QtForm::QtForm(LinuxContext& context, QtApplication& app, const std::string& cla
 }
 
 QtForm::~QtForm() {
+  context_.displayChangeHandlers.erase(handle_);
   context_.messageTargets.erase(handle_);
   delete window_.data();
 }
@@ -106,11 +107,17 @@ void QtForm::SetMessageHandler(std::uint32_t message, Handler handler) {
   messageHandlers_[message] = std::move(handler);
 }
 
+void QtForm::SetOnDisplayChange(Handler handler) {
+  context_.displayChangeHandlers[handle_] = std::move(handler);
+}
+
 void QtForm::Closing() {
   if (closed_) return;
   closed_ = true;
   window_->hide();
   x11::Flush(context_.display);
+  // A destroyed window hears of no display any more.
+  context_.displayChangeHandlers.erase(handle_);
   if (onDestroy_) CatchAndShow(app_, onDestroy_);
   app_.MainWindowDestroyed();
 }

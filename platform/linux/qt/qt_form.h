@@ -72,6 +72,7 @@ class QtForm final : public IForm {
   void SetOnResize(Handler handler) override { onResize_ = std::move(handler); }
   void SetOnDestroy(Handler handler) override { onDestroy_ = std::move(handler); }
   void SetMessageHandler(std::uint32_t message, Handler handler) override;
+  void SetOnDisplayChange(Handler handler) override;
 
   // From the window.
   void SizeReported(std::int32_t width, std::int32_t height);

@@ -23,14 +23,20 @@ DesktopStacking::DesktopStacking(const char* displayName) {
   if (!display_) return;  // then kept windows only go to the bottom
   XSetEventQueueOwner(display_, XCBOwnsEventQueue);
   root_ = x11::DefaultRoot(display_);
+  // The root's own configure notify tells of RandR monitors set or deleted
+  // (xrandr --setmonitor), which send nothing else.
   x11::SelectMore(display_, root_,
-                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+                  XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                      XCB_EVENT_MASK_PROPERTY_CHANGE);
   xcb_connection_t* c = XGetXCBConnection(display_);
   if (const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
       randr && randr->present) {
     randrEvent_ = randr->first_event;
+    // Another primary output, or one switched on or off, comes as an
+    // output or CRTC notify.
     xcb_randr_select_input(c, static_cast<xcb_window_t>(root_),
-                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
   }
   workArea_ = x11::Intern(display_, "_NET_WORKAREA");
   currentDesktop_ = x11::Intern(display_, "_NET_CURRENT_DESKTOP");
@@ -93,7 +99,11 @@ void DesktopStacking::Follow() {
 bool DesktopStacking::AreaChanged(const void* event) const {
   const auto* e = static_cast<const xcb_generic_event_t*>(event);
   const int type = e->response_type & 0x7F;
-  if (randrEvent_ && type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) return true;
+  if (randrEvent_ && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                      type == randrEvent_ + XCB_RANDR_NOTIFY))
+    return true;
+  if (type == XCB_CONFIGURE_NOTIFY)
+    return reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window == root_;
   if (type != XCB_PROPERTY_NOTIFY) return false;
   const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
   return p->window == root_ && (p->atom == workArea_ || p->atom == currentDesktop_);
@@ -108,6 +118,7 @@ bool DesktopStacking::Matters(const void* event, std::chrono::steady_clock::time
       // Moves and resizes elsewhere in the stack leave the order between
       // the desktop window and the kept windows as it was.
       const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+      if (c->window == root_) return false;  // the screen: AreaChanged
       if (kept_.count(c->window) || c->window == desktop_) return true;
       if (c->above_sibling != desktop_) return false;
       // Another window put directly above the desktop window: another

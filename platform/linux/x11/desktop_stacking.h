@@ -43,8 +43,9 @@ class DesktopStacking {
   void Release(unsigned long window);
   // The desktop window the kept windows lie directly above, 0 for none.
   unsigned long DesktopWindow() const { return desktop_; }
-  // Called after the screen's size (RandR) or the work area
-  // (_NET_WORKAREA, _NET_CURRENT_DESKTOP) has changed.
+  // Called after the screen's size or its monitors (RandR, the root's
+  // configure notify) or the work area (_NET_WORKAREA,
+  // _NET_CURRENT_DESKTOP) have changed.
   void OnAreaChanged(std::function<void()> listener) { onAreaChanged_ = std::move(listener); }
 
  private:

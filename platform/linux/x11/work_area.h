@@ -7,7 +7,7 @@
 // spans every monitor, so on two side by side it alone would give the
 // picture both.
 //
-// Implements: the rectangle. Lacks: struts of panels on other monitors
+// Implements: the rectangle, and the primary monitor's own. Lacks: struts of panels on other monitors
 // that cut into the primary one (_NET_WORKAREA is one rectangle for all).
 #pragma once
 
@@ -18,5 +18,9 @@ struct _XDisplay;
 namespace deskloop::linux_platform {
 
 Rect PrimaryWorkArea(_XDisplay* d, unsigned long root);
+
+// The primary monitor's rectangle as above (the monitor, not its work
+// area), in root coordinates.
+Rect PrimaryMonitorArea(_XDisplay* d, unsigned long root);
 
 }  // namespace deskloop::linux_platform

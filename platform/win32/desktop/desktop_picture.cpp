@@ -7,6 +7,7 @@
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/layer_watch.h"
 #include "platform/win32/desktop/picture_holder.h"
+#include "platform/win32/desktop/primary_monitor.h"
 #include "platform/win32/desktop/wallpaper_layer.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -100,6 +101,8 @@ class KeptPicture final : public IPlayerControl {
   HWND Entered() const { return holder_ ? holder_ : window_; }
   bool StillInLayer() const;
   void DropHolder();
+  // The window in the layer cut to region (its own coordinates), or whole.
+  void CutTo(const RECT* region);
 
   DesktopPictures& owner_;
   std::unique_ptr<IPlayerControl> inner_;
@@ -111,6 +114,7 @@ class KeptPicture final : public IPlayerControl {
   HWND holder_ = nullptr;     // 24H2: ours, layered, for a window that refuses it
   HWND hidden_ = nullptr;     // Windows 7: the WorkerW hidden, to show again
   HWND watched_ = nullptr;    // the shell's window whose end ends the layer
+  HWND cut_ = nullptr;        // the window given a region, cut to the primary monitor
   LayerWatch watch_;
   bool shown_ = true;
   bool onDesktop_ = false;
@@ -320,6 +324,7 @@ void KeptPicture::Leave() {
   watch_.Stop();
   inner_->SetVisible(false);
   ::SetParent(window_, LiveParent());
+  CutTo(nullptr);
   DropHolder();
   const bool inProgman = layered_;
   if (layered_) {
@@ -353,22 +358,54 @@ HResult KeptPicture::PassRects(IInPlaceObject& object, const Rect& position, con
   hasRects_ = true;
   RECT r[2] = {{position.left, position.top, position.right, position.bottom},
                {clip.left, clip.top, clip.right, clip.bottom}};
-  if (layer_) {
-    // The layer spans the virtual screen, which may start left of or above
-    // the program's parent. A parent gone with its shell: its successor.
-    const HWND from = !parent_ || IsWindow(parent_) ? parent_ : DesktopWindowNow();
-    MapWindowPoints(from, layer_, reinterpret_cast<POINT*>(r), 4);
+  if (!layer_)
+    return object.SetObjectRects(position, clip);
+  // The layer spans the virtual screen, which may start left of or above
+  // the program's parent. A parent gone with its shell: its successor.
+  const HWND from = !parent_ || IsWindow(parent_) ? parent_ : DesktopWindowNow();
+  MapWindowPoints(from, layer_, reinterpret_cast<POINT*>(r), 4);
+  // What shows is cut to the primary monitor: the picture overhangs its
+  // work area, and the layer holds the other monitors too. The control is
+  // told so through its clipping rectangle, and the window in the layer
+  // gets that region itself, for a control that does not cut itself.
+  if (const std::optional<RECT> primary = PrimaryMonitorRect()) {
+    RECT monitor = *primary;
+    MapWindowPoints(nullptr, layer_, reinterpret_cast<POINT*>(&monitor), 2);
+    RECT cut{};
+    IntersectRect(&cut, &r[1], &monitor);
+    r[1] = cut;
   }
+  POINT at{r[0].left, r[0].top};
   if (holder_) {
     // The holder takes the picture's place; the control fills it.
-    const POINT at{r[0].left, r[0].top};
     SetWindowPos(holder_, nullptr, at.x, at.y, r[0].right - r[0].left, r[0].bottom - r[0].top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     OffsetRect(&r[0], -at.x, -at.y);
     OffsetRect(&r[1], -at.x, -at.y);
+    at = {0, 0};
   }
-  return object.SetObjectRects({r[0].left, r[0].top, r[0].right, r[0].bottom},
-                               {r[1].left, r[1].top, r[1].right, r[1].bottom});
+  const HResult hr = object.SetObjectRects({r[0].left, r[0].top, r[0].right, r[0].bottom},
+                                           {r[1].left, r[1].top, r[1].right, r[1].bottom});
+  // After the control's own handling, which may set or clear a region.
+  RECT region = r[1];
+  OffsetRect(&region, -at.x, -at.y);
+  const RECT whole{0, 0, r[0].right - r[0].left, r[0].bottom - r[0].top};
+  RECT inside{};
+  IntersectRect(&inside, &region, &whole);
+  CutTo(EqualRect(&inside, &whole) ? nullptr : &inside);
+  return hr;
+}
+
+void KeptPicture::CutTo(const RECT* region) {
+  const HWND target = layer_ ? Entered() : nullptr;
+  if (cut_ && (cut_ != target || !region) && IsWindow(cut_)) SetWindowRgn(cut_, nullptr, TRUE);
+  cut_ = nullptr;
+  if (!region || !target) return;
+  // The system owns the region once it is set.
+  if (HRGN rgn = CreateRectRgnIndirect(region)) {
+    if (SetWindowRgn(target, rgn, TRUE)) cut_ = target;
+    else DeleteObject(rgn);
+  }
 }
 
 // --- the registry ------------------------------------------------------------------

@@ -19,7 +19,10 @@
 // the old shell is made again by the control, one left orphaned is taken
 // back, and either goes behind the new icons.
 // A control window that refuses 24H2's layered style enters in a layered
-// holder of the program's own (picture_holder.h).
+// holder of the program's own (picture_holder.h). What shows of the picture
+// in the layer, which spans every monitor, is cut to the primary monitor
+// (primary_monitor.h): the control's clipping rectangle and the region of
+// the window in the layer.
 // Lacks: desktops without composition and shells with no known layout (the
 // window stays hidden there, as the program left it); an orphan stays where
 // the system left it until the shell announces itself.

@@ -175,10 +175,38 @@ void Win32Form::Run(const Handler& handler) {
   CatchAndShow(app_, copy);
 }
 
+namespace {
+// Posted to the form itself once a burst of display changes has begun.
+UINT DisplayChangedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"deskloop.DisplayChanged");
+  return message;
+}
+}  // namespace
+
+void Win32Form::DisplayChanged() {
+  // Sent by the system or by another program (SendMessageTimeout to every
+  // window), and often two together (the display, then the work area the
+  // shell set for it): answered from the loop, once, so that the sender
+  // does not wait for the placement.
+  if (displayChangePending_ || !onDisplayChange_) return;
+  if (PostMessageW(hwnd_, DisplayChangedMessage(), 0, 0)) displayChangePending_ = true;
+}
+
 LRESULT Win32Form::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (Win32Control::RouteToChild(message, wParam, lParam, &result)) return result;
+  if (message == DisplayChangedMessage() && message != 0) {
+    displayChangePending_ = false;
+    if (!destroyed_) Run(onDisplayChange_);
+    return 0;
+  }
   switch (message) {
+    case WM_DISPLAYCHANGE:
+      DisplayChanged();
+      break;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETWORKAREA) DisplayChanged();
+      break;
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(hwnd_, &r);

@@ -75,8 +75,10 @@ class Win32Form final : public IForm {
   void SetOnDestroy(Handler handler) override { onDestroy_ = std::move(handler); }
   void SetMessageHandler(std::uint32_t message, Handler handler) override;
   void SetOnScaleChange(Handler handler) override { onScaleChange_ = std::move(handler); }
+  void SetOnDisplayChange(Handler handler) override { onDisplayChange_ = std::move(handler); }
 
  private:
+  void DisplayChanged();
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnDpiChanged(int dpi, const RECT& suggested);
@@ -95,6 +97,8 @@ class Win32Form final : public IForm {
   Handler onResize_;
   Handler onDestroy_;
   Handler onScaleChange_;
+  Handler onDisplayChange_;
+  bool displayChangePending_ = false;
   std::map<std::uint32_t, Handler> messageHandlers_;
 };
 
