@@ -81,11 +81,14 @@ bool PeerIsThisUser(int fd) {
          cred.uid == ::getuid();
 }
 
-int ConnectTo(const std::string& path) {
+// A stopped program's full backlog makes connect wait: for ms at most.
+int ConnectTo(const std::string& path, int ms) {
   sockaddr_un address{};
   if (!FillAddress(path, address)) return -1;
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return -1;
+  const timeval wait{ms / 1000, (ms % 1000) * 1000};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return -1;
   return fd.release();
@@ -395,7 +398,7 @@ bool LinuxSessionLink::Claim() {
     }
     if (errno != EADDRINUSE) return true;
     // Someone's socket: a program that answers holds the session.
-    Fd other(ConnectTo(path_));
+    Fd other(ConnectTo(path_, answerMs_));
     if (other.get() >= 0) return false;
     if (errno != ECONNREFUSED && errno != ENOENT) return false;
     // Left by a program that was killed: taken over, if it is a socket of
@@ -420,7 +423,7 @@ bool LinuxSessionLink::HandOff(const std::vector<std::string>& names) {
     std::cerr << "deskloop: a name is too long to hand over\n";
     return false;
   }
-  Fd fd(ConnectTo(path_));
+  Fd fd(ConnectTo(path_, answerMs_));
   if (fd.get() < 0 || !PeerIsThisUser(fd.get())) return false;
   for (const auto& message : *messages)
     if (!SendAll(fd.get(), message.data(), message.size(), answerMs_)) return false;

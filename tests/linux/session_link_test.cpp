@@ -284,8 +284,22 @@ TEST(SessionLink, AStartThatFoundTheProgramStoppedLeavesNothingToArriveLater) {
   ChildProcess program({"listen"});
   ASSERT_TRUE(program.WaitForLine("listening", milliseconds(20000))) << program.Output();
   program.Signal(SIGSTOP);
+  // Other starts before this one have filled the stopped program's queue
+  // of connections.
+  std::vector<int> queued;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (runtime.Folder() + "/" + linux_platform::SocketNameFor(
+                                        std::getenv("DISPLAY"))).c_str(),
+                 sizeof address.sun_path - 1);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    queued.push_back(fd);
+  }
   // As a later start does: claim, hand over, three times; each attempt
-  // waits a second on a program that takes nothing.
+  // waits a second on a program that takes nothing, and then gives up.
+  const auto start = std::chrono::steady_clock::now();
   linux_platform::LinuxSessionLink failing({}, 1000);
   bool taken = false;
   for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
@@ -293,6 +307,8 @@ TEST(SessionLink, AStartThatFoundTheProgramStoppedLeavesNothingToArriveLater) {
     taken = failing.HandOff({lost});
   }
   EXPECT_FALSE(taken);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (const int fd : queued) close(fd);
   program.Signal(SIGCONT);
   // The next start's names arrive, and only they.
   linux_platform::LinuxSessionLink next({});
