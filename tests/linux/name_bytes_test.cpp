@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/linux/file_uri.h"
 #include "platform/linux/name_bytes.h"
+#include "platform/linux/qt/qt_open_dialog.h"
 
 namespace deskloop::linux_platform {
 namespace {
@@ -68,5 +71,25 @@ TEST(FileUri, AUriListGivesItsLocalFilesInOrder) {
   EXPECT_TRUE(LocalFilesOfUriList("").empty());
 }
 
+// The dialog gives names as text: one that is not UTF-8 comes with U+FFFD,
+// and is found again among its folder's bytes when only one reads so.
+TEST(LinuxOpenDialog, ANameReadWithReplacementCharactersIsFoundAgain) {
+  char pattern[] = "/tmp/deskloop-dialog-XXXXXX";
+  const std::filesystem::path folder = mkdtemp(pattern);
+  const std::string shown = folder.string() + "/\xEF\xBF\xBD.mp4";  // "/…/�.mp4"
+  const QString chosen = QString::fromUtf8(shown);
+  std::ofstream(folder / "\xFF.mp4");
+  EXPECT_EQ(NameOnDisk(chosen), (folder / "\xFF.mp4").string());
+  // Two such names read alike: the name is left as the dialog gave it.
+  std::ofstream(folder / "\xFE.mp4");
+  EXPECT_EQ(NameOnDisk(chosen), shown);
+  // A file that really is named so is that file.
+  std::ofstream(folder / "\xEF\xBF\xBD.mp4");
+  EXPECT_EQ(NameOnDisk(chosen), shown);
+  EXPECT_EQ(NameOnDisk(QString::fromUtf8("/tmp/夏.mp4")), "/tmp/夏.mp4");
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace deskloop::linux_platform
+

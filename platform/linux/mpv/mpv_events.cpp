@@ -1,4 +1,5 @@
 // mpv's events mapped onto the control's open and play states.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,7 +57,6 @@ void MpvPlayer::Translate(const mpv_event& event) {
     case MPV_EVENT_PLAYBACK_RESTART:
       if (!Current() || !loaded_) break;
       context_.Tap("mpv restart");
-      if (!restarted_) startPosition_ = Position();
       restarted_ = true;
       TryReportOpen();
       // A picture that never configured opens without a size.
@@ -157,18 +157,18 @@ void MpvPlayer::UpdatePlayState() {
   }
 }
 
-double MpvPlayer::Position() {
-  double position = 0;
-  return mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0 ? position : 0;
-}
-
-// At the end: the position never left where playing began, and either no
-// picture ever came (an image too large for any decoder, a track with
-// nothing to decode) or its frames were dropped (timestamps that never
-// advance). Played again, such an item would end at once, over and over at
-// full CPU. A still picture, held for its time, did play.
+// At the end: the position never left where playing began (mpv's start,
+// the persisted position, for every item), and either no picture ever came
+// (an image too large for any decoder, a track with nothing to decode) or
+// its frames were dropped (timestamps that never advance). Played again,
+// such an item would end at once, over and over at full CPU. A still
+// picture, held for its time, did play. Read only at the end: mpv's core is
+// not kept waiting while an item plays.
 bool MpvPlayer::PlayedNothing() {
-  if (Position() > startPosition_) return false;
+  double position = 0;
+  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0 &&
+      position > std::max(settings_.currentPosition, 0.0))
+    return false;
   if (pictureWidth_ <= 0 || pictureHeight_ <= 0) return true;
   std::int64_t dropped = 0;
   return mpv_get_property(mpv_, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0 &&

@@ -103,7 +103,6 @@ class MpvPlayer final : public IPlayerControl {
   void TryReportOpen();
   void UpdatePlayState();
   void PushPlayState(std::int32_t state);
-  double Position();
   bool PlayedNothing();
   void ReportUnplayable();
   void Deliver();
@@ -138,7 +137,6 @@ class MpvPlayer final : public IPlayerControl {
   bool loaded_ = false;
   bool openReported_ = false;
   bool restarted_ = false;
-  double startPosition_ = 0;  // where playing began
   bool everPlayed_ = false;
   bool paused_ = true;
   bool eof_ = false;

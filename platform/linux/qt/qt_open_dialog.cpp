@@ -27,9 +27,17 @@ QStringList QtNameFilters(const std::string& filter) {
 namespace {
 std::size_t Utf16Units(const QString& s) { return static_cast<std::size_t>(s.size()); }
 
-// The dialog lists names as text, and a name that is not UTF-8 comes back
-// with U+FFFD in it. Such a name is found again among its folder's own
-// bytes when exactly one of them reads so.
+}  // namespace
+
+std::size_t ExplorerNameBufferNeed(const std::vector<std::string>& files) {
+  if (files.empty()) return 1;
+  if (files.size() == 1) return Utf16Units(QFile::decodeName(files.front().c_str())) + 2;
+  const QFileInfo first(QFile::decodeName(files.front().c_str()));
+  std::size_t need = Utf16Units(first.path()) + 1;
+  for (const auto& f : files) need += Utf16Units(QFileInfo(QFile::decodeName(f.c_str())).fileName()) + 1;
+  return need + 1;
+}
+
 std::string NameOnDisk(const QString& chosen) {
   const QByteArray bytes = QFile::encodeName(chosen);
   struct stat st{};
@@ -49,17 +57,6 @@ std::string NameOnDisk(const QString& chosen) {
   }
   return matches == 1 ? found : bytes.toStdString();
 }
-}  // namespace
-
-std::size_t ExplorerNameBufferNeed(const std::vector<std::string>& files) {
-  if (files.empty()) return 1;
-  if (files.size() == 1) return Utf16Units(QFile::decodeName(files.front().c_str())) + 2;
-  const QFileInfo first(QFile::decodeName(files.front().c_str()));
-  std::size_t need = Utf16Units(first.path()) + 1;
-  for (const auto& f : files) need += Utf16Units(QFileInfo(QFile::decodeName(f.c_str())).fileName()) + 1;
-  return need + 1;
-}
-
 OpenDialogResult QtOpenDialog::Execute(const OpenDialogRequest& request) {
   QFileDialog dialog;
   dialog.setObjectName("OpenDialog1");
