@@ -106,6 +106,8 @@ struct Unplayable {
   std::string (*file)();
 };
 
+void PrintTo(const Unplayable& item, std::ostream* out) { *out << item.name; }
+
 class UnplayableItem : public ::testing::TestWithParam<Unplayable> {};
 
 TEST_P(UnplayableItem, IsOneMediaErrorPerAttemptAndThenIdle) {
