@@ -31,6 +31,8 @@ packages=(
   # a real sound server and its recorder for the sound over a cover, and mpv
   # itself as the hand-over's reference in the cover benchmark
   pulseaudio pulseaudio-utils mpv
+  # the Linux tests' picture too large for any decoder, written with zlib
+  zlib1g-dev
 )
 
 missing=()

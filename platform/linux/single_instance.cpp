@@ -6,13 +6,12 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -22,21 +21,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
+#include "platform/linux/file_uri.h"
 #include "platform/native_session.h"
-#include "platform/shared/hand_off_message.h"
 
 namespace deskloop::linux_platform {
 
 namespace {
 
-// How long a later start waits for the session's program to take its names:
-// a program that has only just started answers once its window is up.
-constexpr int kAnswerMs = 15000;
-// How long the receiver gives a connection to send its message.
+// How long the receiver waits on a connection that sends nothing more.
 constexpr int kReadMs = 5000;
-constexpr char kTaken = 'k';
+// The answers: the receiver holds the whole hand-off, the sender still
+// wants it taken, the receiver has taken it.
+constexpr char kHeld = 'k';
+constexpr char kCommit = 'c';
+constexpr char kDone = 'd';
 
 class Fd {
  public:
@@ -80,53 +81,150 @@ bool PeerIsThisUser(int fd) {
          cred.uid == ::getuid();
 }
 
-int ConnectTo(const std::string& path) {
+// A stopped program's full backlog makes connect wait: for ms at most.
+int ConnectTo(const std::string& path, int ms) {
   sockaddr_un address{};
   if (!FillAddress(path, address)) return -1;
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return -1;
+  const timeval wait{ms / 1000, (ms % 1000) * 1000};
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return -1;
   return fd.release();
 }
 
-// One connection of a later start, read as it arrives; the names go to
-// handler once the whole message is in and well formed, else nothing does.
+// Waits up to ms for fd to be ready for events; false at the timeout.
+bool WaitReady(int fd, short events, int ms) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, ms);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1;
+  }
+}
+
+// Sends it all; false once the receiver takes nothing for ms.
+bool SendAll(int fd, const std::uint8_t* data, std::size_t size, int ms) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(fd, POLLOUT, ms)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Expect(int fd, char answer, int ms) {
+  if (!WaitReady(fd, POLLIN, ms)) return false;
+  char got = 0;
+  return ::recv(fd, &got, 1, MSG_DONTWAIT) == 1 && got == answer;
+}
+
+// Unique to this start: random where the kernel gives it, else the
+// process and the time.
+HandOffId NewHandOffId() {
+  HandOffId id{};
+  if (::getrandom(id.data(), id.size(), 0) == static_cast<ssize_t>(id.size())) return id;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::uint64_t a = static_cast<std::uint64_t>(::getpid());
+  const std::uint64_t b = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                          static_cast<std::uint64_t>(now.tv_nsec);
+  std::memcpy(id.data(), &a, 8);
+  std::memcpy(id.data() + 8, &b, 8);
+  return id;
+}
+
+// One connection of a later start, read as it arrives. Its parts go into
+// the listener's assembler; once they make a whole hand-off it is held,
+// and taken only when the sender, still there, says so.
 class Arrival final : public QObject {
  public:
-  Arrival(int fd, QObject* parent, NamesHandler& handler)
-      : QObject(parent), fd_(fd), handler_(handler),
+  Arrival(int fd, QObject* parent, NamesHandler& handler, ByteAssembler& assembler)
+      : QObject(parent), fd_(fd), handler_(handler), assembler_(assembler),
         notifier_(fd, QSocketNotifier::Read, this) {
     connect(&notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
-    QTimer::singleShot(kReadMs, this, [this] { Finish(); });
+    idle_.setSingleShot(true);
+    connect(&idle_, &QTimer::timeout, this, [this] { Finish(); });
+    idle_.start(kReadMs);
   }
   ~Arrival() override { if (fd_ >= 0) ::close(fd_); }
 
  private:
   void Read() {
     std::uint8_t chunk[65536];
+    bool ended = false;
     for (;;) {
       const ssize_t n = ::read(fd_, chunk, sizeof chunk);
       if (n > 0) {
-        message_.insert(message_.end(), chunk, chunk + n);
-        if (message_.size() > kMaxHandOffBytes) return Finish();
+        buffer_.insert(buffer_.end(), chunk, chunk + n);
+        if (!Parse()) return Finish();
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      break;  // the whole message is in, or the connection broke
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      ended = true;  // the sender closed its end, or the connection broke
+      break;
     }
-    const auto names = DecodeUtf8Names(message_);
-    if (names) {
-      const char taken = kTaken;
-      [[maybe_unused]] const ssize_t w = ::send(fd_, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    idle_.start(kReadMs);
+    // A sender that has gone gave up: what it sent is let go.
+    if (ended) return Finish();
+    if (!held_) return;
+    if (!answered_) {
+      answered_ = true;
+      if (!buffer_.empty() || !Answer(kHeld)) Finish();
+      return;
     }
+    if (buffer_.empty()) return;
+    if (buffer_.size() != 1 || buffer_.front() != kCommit) return Finish();
+    if (!assembler_.Take(id_)) names_.reset();  // a retry of one already taken
+    Answer(kDone);
+    std::optional<std::vector<std::string>> names = std::move(names_);
     NamesHandler handler = handler_;
     Finish();
     if (names && handler) handler(*names);
   }
+
+  // Takes the whole parts in the buffer; false on anything malformed.
+  bool Parse() {
+    if (held_) return buffer_.size() <= 1;
+    std::size_t at = 0;
+    while (buffer_.size() - at >= kHandOffPrefixBytes) {
+      const std::span<const std::uint8_t> rest(buffer_.data() + at, buffer_.size() - at);
+      const auto size = HandOffMessageSize(rest);
+      if (!size) return false;
+      if (rest.size() < *size) break;
+      auto part = DecodeBytePart(rest.first(*size));
+      if (!part || (parts_ > 0 && part->id != id_)) return false;
+      id_ = part->id;
+      ++parts_;
+      at += *size;
+      if (auto names = assembler_.Add(std::move(*part))) {
+        held_ = true;
+        names_ = std::move(names);
+        if (at != buffer_.size()) return false;
+        break;
+      }
+    }
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  }
+
+  bool Answer(char answer) {
+    return ::send(fd_, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+  }
+
   void Finish() {
     notifier_.setEnabled(false);
+    idle_.stop();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     deleteLater();
@@ -134,8 +232,15 @@ class Arrival final : public QObject {
 
   int fd_;
   NamesHandler& handler_;
+  ByteAssembler& assembler_;
   QSocketNotifier notifier_;
-  std::vector<std::uint8_t> message_;
+  QTimer idle_;
+  std::vector<std::uint8_t> buffer_;
+  HandOffId id_{};
+  std::size_t parts_ = 0;
+  bool held_ = false;
+  bool answered_ = false;
+  std::optional<std::vector<std::string>> names_;
 };
 
 // The main window's drops: local files, in the order of the drop's list.
@@ -171,13 +276,12 @@ class DropTarget final : public QObject {
   }
 
  private:
+  // Read from the list's own bytes: a name that is not UTF-8 comes as its
+  // %XX, which a QUrl would turn into U+FFFD.
   static std::vector<std::string> LocalFiles(const QMimeData* data) {
-    std::vector<std::string> names;
-    if (!data || !data->hasUrls()) return names;
-    for (const QUrl& url : data->urls())
-      if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-        names.push_back(url.toLocalFile().toStdString());
-    return names;
+    if (!data || !data->hasUrls()) return {};
+    const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+    return LocalFilesOfUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
   }
 
   NamesHandler handler_;
@@ -201,12 +305,13 @@ class Listener final : public QObject {
         ::close(fd);
         continue;
       }
-      new Arrival(fd, this, handler_);
+      new Arrival(fd, this, handler_, assembler_);
     }
   }
 
   int fd_;
   NamesHandler handler_;
+  ByteAssembler assembler_;
   QSocketNotifier notifier_;
 };
 
@@ -225,30 +330,8 @@ std::string SocketNameFor(const std::string& display) {
   return "deskloop-" + name + ".socket";
 }
 
-PathKind PosixFileSystem::KindOf(const std::string& name) {
-  struct stat st{};
-  if (name.empty() || ::stat(name.c_str(), &st) != 0) return PathKind::kMissing;
-  return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
-}
-
-std::vector<std::string> PosixFileSystem::FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return files;
-  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-  while (const dirent* entry = ::readdir(dir)) {
-    // Names beginning with a dot are hidden on Linux; "." and ".." too.
-    if (entry->d_name[0] == '.') continue;
-    const std::string name = prefix + entry->d_name;
-    struct stat st{};
-    if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(name);
-  }
-  ::closedir(dir);
-  return files;
-}
-
-LinuxSessionLink::LinuxSessionLink(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+LinuxSessionLink::LinuxSessionLink(std::vector<std::string> arguments, int answerMs)
+    : arguments_(std::move(arguments)), answerMs_(answerMs), id_(NewHandOffId()) {
   const std::string folder = PrivateFolder();
   const char* display = std::getenv("DISPLAY");
   if (!folder.empty()) path_ = folder + "/" + SocketNameFor(display ? display : "");
@@ -273,6 +356,12 @@ std::vector<std::string> LinuxSessionLink::Arguments() {
   }
   std::vector<std::string> names;
   for (const std::string& a : arguments_) {
+    // A file manager's "open with" may give URIs: the file's own bytes.
+    if (IsFileUri(a)) {
+      const auto path = LocalPathOfFileUri(a);
+      names.push_back(path ? *path : a);
+      continue;
+    }
     if (a.empty() || a.front() == '/' || cwd.empty() || a.rfind("--", 0) == 0)
       names.push_back(a);
     else
@@ -309,7 +398,7 @@ bool LinuxSessionLink::Claim() {
     }
     if (errno != EADDRINUSE) return true;
     // Someone's socket: a program that answers holds the session.
-    Fd other(ConnectTo(path_));
+    Fd other(ConnectTo(path_, answerMs_));
     if (other.get() >= 0) return false;
     if (errno != ECONNREFUSED && errno != ENOENT) return false;
     // Left by a program that was killed: taken over, if it is a socket of
@@ -324,34 +413,25 @@ bool LinuxSessionLink::Claim() {
 }
 
 bool LinuxSessionLink::HandOff(const std::vector<std::string>& names) {
+  // An empty argument names no file; nothing else a command line holds
+  // could not be sent.
   std::vector<std::string> sendable;
-  for (const std::string& name : names) {
-    if (IsValidUtf8(name) && name.find('\0') == std::string::npos && !name.empty())
-      sendable.push_back(name);
-    else
-      std::cerr << "deskloop: a name that is not UTF-8 is left out: " << name << '\n';
-  }
-  const auto message = EncodeUtf8Names(sendable);
-  if (!message) {
-    std::cerr << "deskloop: the names are too many to hand over\n";
+  for (const std::string& name : names)
+    if (!name.empty()) sendable.push_back(name);
+  const auto messages = EncodeByteNames(id_, sendable);
+  if (!messages) {
+    std::cerr << "deskloop: a name is too long to hand over\n";
     return false;
   }
-  Fd fd(ConnectTo(path_));
+  Fd fd(ConnectTo(path_, answerMs_));
   if (fd.get() < 0 || !PeerIsThisUser(fd.get())) return false;
-  const timeval wait{kAnswerMs / 1000, 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-  std::size_t sent = 0;
-  while (sent < message->size()) {
-    const ssize_t n = ::send(fd.get(), message->data() + sent, message->size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  ::shutdown(fd.get(), SHUT_WR);
-  pollfd p{fd.get(), POLLIN, 0};
-  if (::poll(&p, 1, kAnswerMs) != 1) return false;
-  char answer = 0;
-  return ::read(fd.get(), &answer, 1) == 1 && answer == kTaken;
+  for (const auto& message : *messages)
+    if (!SendAll(fd.get(), message.data(), message.size(), answerMs_)) return false;
+  if (!Expect(fd.get(), kHeld, answerMs_)) return false;
+  const char commit = kCommit;
+  if (!SendAll(fd.get(), reinterpret_cast<const std::uint8_t*>(&commit), 1, answerMs_))
+    return false;
+  return Expect(fd.get(), kDone, answerMs_);
 }
 
 void LinuxSessionLink::Listen(IForm& form, NamesHandler onHandOff, NamesHandler onDrop) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/native_session.h"
@@ -99,9 +100,12 @@ LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM
       if (!copy || copy->dwData != kHandOffTag) break;
       if (!FromThisUser(reinterpret_cast<HWND>(wParam))) return FALSE;
       if (copy->cbData > kMaxHandOffBytes || (copy->cbData && !copy->lpData)) return FALSE;
-      const auto names = DecodeUtf16Names(
-          {static_cast<const std::uint8_t*>(copy->lpData), copy->cbData});
-      if (!names) return FALSE;
+      auto part = DecodeUtf16Part({static_cast<const std::uint8_t*>(copy->lpData), copy->cbData});
+      if (!part) return FALSE;
+      // A part held, or a hand-off already taken (a sender's retry): taken.
+      const HandOffId id = part->id;
+      const auto names = link->assembler.Add(std::move(*part));
+      if (!names || !link->assembler.Take(id)) return TRUE;
       auto arrived = std::make_unique<Arrived>(Arrived{true, {}});
       for (const std::u16string& n : *names)
         arrived->names.push_back(ToProgramText(std::wstring(n.begin(), n.end())));
@@ -166,8 +170,23 @@ std::vector<std::string> Win32FileSystem::FilesIn(const std::string& folder) {
   return files;
 }
 
+// Unique to this start, the same in each of its attempts: the process and
+// the moment it asks.
+static HandOffId NewHandOffId() {
+  HandOffId id{};
+  const DWORD pid = GetCurrentProcessId();
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  FILETIME time{};
+  GetSystemTimeAsFileTime(&time);
+  std::memcpy(id.data(), &pid, 4);
+  std::memcpy(id.data() + 4, &now.QuadPart, 8);
+  std::memcpy(id.data() + 12, &time.dwLowDateTime, 4);
+  return id;
+}
+
 Win32SessionLink::Win32SessionLink(std::vector<std::wstring> arguments)
-    : arguments_(std::move(arguments)) {}
+    : arguments_(std::move(arguments)), id_(NewHandOffId()) {}
 
 Win32SessionLink::~Win32SessionLink() {
   if (mutex_) CloseHandle(mutex_);
@@ -211,28 +230,32 @@ bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
     const std::wstring w = ToPath(name);
     wide.emplace_back(w.begin(), w.end());
   }
-  const auto message = EncodeUtf16Names(wide);
-  if (!message) return false;
+  const auto messages = EncodeUtf16Names(id_, wide);
+  if (!messages) return false;
   // A window of our own to name as the sender, as WM_COPYDATA asks.
   HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-  COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message->size()),
-                      const_cast<std::uint8_t*>(message->data())};
   // The session's program may have only just started: its window comes
   // once it is built, and takes names once it listens.
   const DWORD start = GetTickCount();
   bool taken = false;
   DWORD pid = 0;
-  while (!taken && GetTickCount() - start < kAnswerMs) {
-    HWND target = FindWindowW(kFormClass, nullptr);
-    if (target && GetWindowThreadProcessId(target, &pid) && pid != GetCurrentProcessId()) {
-      DWORD_PTR answer = FALSE;
-      taken = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                  reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kAnswerMs,
-                                  &answer) != 0 &&
-              answer == TRUE;
+  for (const auto& message : *messages) {
+    COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message.size()),
+                        const_cast<std::uint8_t*>(message.data())};
+    taken = false;
+    while (!taken && GetTickCount() - start < kAnswerMs) {
+      HWND target = FindWindowW(kFormClass, nullptr);
+      if (target && GetWindowThreadProcessId(target, &pid) && pid != GetCurrentProcessId()) {
+        DWORD_PTR answer = FALSE;
+        taken = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                                    reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kAnswerMs,
+                                    &answer) != 0 &&
+                answer == TRUE;
+      }
+      if (!taken) Sleep(50);
     }
-    if (!taken) Sleep(50);
+    if (!taken) break;
   }
   if (sender) DestroyWindow(sender);
   if (taken) AllowSetForegroundWindow(pid);

@@ -3,7 +3,7 @@
 //
 // Implements: ISessionLink and CreateNativeSessionLink. The claim is a mutex
 // in the session's namespace (Local\); a later start sends its names, as the
-// hand-off message in UTF-16 (platform/shared/), in WM_COPYDATA to the
+// hand-off's parts in UTF-16 (platform/shared/), each in a WM_COPYDATA to the
 // session's main window, which takes only a well-formed message from a
 // process of its own user, and answers TRUE once it has the names. Drops:
 // DragAcceptFiles and WM_DROPFILES on the main window (a subclass of it).
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/session_link.h"
+#include "platform/shared/hand_off_message.h"
 
 namespace deskloop::win32 {
 
@@ -46,9 +47,11 @@ class Win32SessionLink final : public ISessionLink {
   // The subclass's own, from the main window's messages.
   NamesHandler onHandOff;
   NamesHandler onDrop;
+  Utf16Assembler assembler;
 
  private:
   std::vector<std::wstring> arguments_;
+  HandOffId id_{};  // this start's, in each of its attempts
   HANDLE mutex_ = nullptr;
   HWND window_ = nullptr;
   Win32FileSystem files_;

@@ -50,13 +50,15 @@ fuzz() {
 fuzz scenario deskloop-fuzz-scenario "$corpus" "$scenario_seconds" \
   -dict=tests/fuzz/scenario.dict -max_len=8192
 
-# Seeds for the hand-off decoder: well-formed messages of each encoding.
+# Seeds for the hand-off decoder: well-formed parts of each encoding (tag,
+# size, identity, index, count, names).
 hand_off=$build/hand-off-corpus
 rm -rf "$hand_off"
 mkdir -p "$hand_off"
-printf 'DLH1\x00\x00\x00\x00' >"$hand_off/none"
-printf 'DLH1\x02\x00\x00\x00\x06\x00\x00\x00/a.mp4\x03\x00\x00\x00\xe5\x8b\x95' >"$hand_off/utf8"
-printf 'DLH1\x01\x00\x00\x00\x03\x00\x00\x00C\x00:\x00\x3d\xd8\x00\xde' >"$hand_off/utf16"
+id='\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10'
+printf "DLH2\x24\x00\x00\x00$id\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00" >"$hand_off/none"
+printf "DLH2\x34\x00\x00\x00$id\x00\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x06\x00\x00\x00/a.mp4\x02\x00\x00\x00\xff\xfe" >"$hand_off/bytes"
+printf "DLH2\x30\x00\x00\x00$id\x01\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00\x04\x00\x00\x00C\x00:\x00\x3d\xd8\x00\xde" >"$hand_off/utf16"
 fuzz hand-off deskloop-fuzz-hand-off "$hand_off" "$hand_off_seconds" -max_len=4096
 
 echo "fuzzer: no failure in ${seconds} s"

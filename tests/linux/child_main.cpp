@@ -14,6 +14,8 @@
 //          "windowed", and then runs as run does
 // The second argument is the clip. With a third, the main window moves to
 // 0,0 first, out of the region the desktop tests watch.
+// Alone, "listen" claims the session as the program does, prints
+// "listening", then "entry <name>" for each entry as it is added, for 30 s.
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -26,6 +28,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/command_line.h"
+#include "platform/linux/single_instance.h"
 #include "tests/linux/session.h"
 
 // Xlib last: its macros clash with Qt's and the program's names.
@@ -45,7 +49,30 @@ long ResidentKb() {
 }
 }  // namespace
 
+int ListenForLaterStarts() {
+  Session s;
+  deskloop::linux_platform::LinuxSessionLink link({});
+  if (!link.Claim()) return 4;
+  deskloop::ListenForNames(link, s.Form(), s.Plat().application);
+  std::puts("listening");
+  std::fflush(stdout);
+  deskloop::IComboBox& box = *s.Form().ComboBox1;
+  int shown = 0;
+  const auto end = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
+    s.Pump(std::chrono::milliseconds(20));
+    char name[4096];
+    for (; shown < box.Count(); ++shown) {
+      box.GetItemText(shown, name, sizeof name);
+      std::printf("entry %s\n", name);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "listen") return ListenForLaterStarts();
   if (argc < 3) return 2;
   const std::string mode = argv[1];
   Session s;

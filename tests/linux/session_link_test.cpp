@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,8 +23,10 @@
 #include <fstream>
 
 #include "app/command_line.h"
+#include "app/file_intake.h"
 #include "platform/linux/single_instance.h"
 #include "platform/shared/hand_off_message.h"
+#include "tests/linux/child_process.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -151,28 +154,18 @@ TEST(SessionLink, ALaterStartHandsItsFilesToTheRunningProgramAndEnds) {
   s.Close();
 }
 
-TEST(SessionLink, MalformedMessagesAreRefusedAndChangeNothing) {
-  PrivateRuntime runtime;
-  Session s;
-  linux_platform::LinuxSessionLink link({});
-  ASSERT_TRUE(link.Claim());
-  ListenForNames(link, s.Form(), s.Plat().application);
-  const std::string clip = Red320Clip();
-
-  const std::vector<std::string> bad = {
-      "",                                                     // nothing at all
-      "DLH1",                                                 // cut short
-      std::string("DLH1\x01\0\0\0\x05\0\0\0/a", 14),          // a name cut short
-      std::string("DLH1\x01\0\0\0\x03\0\0\0/\0a", 15),        // a NUL inside
-      std::string("DLH1\x01\0\0\0\x02\0\0\0\xC0\xAF", 14),    // not UTF-8
-      std::string("DLH1\x01\0\0\0", 8) + std::string(4, '\xFF') + clip,  // a length too long
-      std::string(kMaxHandOffBytes + 1, 'D'),                 // more than 1 MiB
-  };
-  for (const std::string& message : bad) {
-    const int fd = Connect(link.SocketPath());
-    ASSERT_GE(fd, 0);
+// Speaks the later start's side of the protocol from the test's own loop
+// (the receiver is in this process): sends the messages, waits for 'k',
+// commits with 'c' and waits for 'd'. The answer that came last, or 0.
+// A sender that ends its side after sending has gone (half-closed).
+enum class Then { kCommit, kWait, kEnd };
+char SendFromTheLoop(Session& s, const std::string& path,
+                     const std::vector<std::vector<std::uint8_t>>& messages,
+                     Then then = Then::kCommit) {
+  const int fd = Connect(path);
+  if (fd < 0) return 0;
+  for (const auto& message : messages) {
     std::size_t sent = 0;
-    bool answered = false;
     while (sent < message.size()) {
       s.Pump(milliseconds(1));
       const ssize_t n = send(fd, message.data() + sent, message.size() - sent,
@@ -180,25 +173,181 @@ TEST(SessionLink, MalformedMessagesAreRefusedAndChangeNothing) {
       if (n > 0) sent += static_cast<std::size_t>(n);
       else if (errno != EAGAIN) break;
     }
-    shutdown(fd, SHUT_WR);
-    char answer = 0;
-    s.WaitFor([&] { return recv(fd, &answer, 1, MSG_DONTWAIT) >= 0; }, milliseconds(6000));
-    answered = answer == 'k';
-    EXPECT_FALSE(answered) << message.size() << " bytes";
-    close(fd);
   }
+  if (then == Then::kEnd) shutdown(fd, SHUT_WR);
+  char answer = 0;
+  auto await = [&] {
+    answer = 0;
+    s.WaitFor([&] { return recv(fd, &answer, 1, MSG_DONTWAIT) >= 0; }, milliseconds(6000));
+  };
+  await();
+  if (answer == 'k' && then == Then::kCommit) {
+    send(fd, "c", 1, MSG_NOSIGNAL);
+    await();
+  }
+  close(fd);
+  return answer;
+}
+
+const HandOffId kTestId = {'t', 'e', 's', 't'};
+
+TEST(SessionLink, MalformedMessagesAreRefusedAndChangeNothing) {
+  PrivateRuntime runtime;
+  Session s;
+  linux_platform::LinuxSessionLink link({});
+  ASSERT_TRUE(link.Claim());
+  ListenForNames(link, s.Form(), s.Plat().application);
+  const std::string clip = Red320Clip();
+  auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  const std::vector<std::uint8_t> good = EncodeByteNames(kTestId, {clip})->front();
+  auto with = [&](std::size_t at, std::vector<std::uint8_t> changed) {
+    std::vector<std::uint8_t> m = good;
+    std::copy(changed.begin(), changed.end(), m.begin() + static_cast<std::ptrdiff_t>(at));
+    return m;
+  };
+  std::vector<std::uint8_t> cut = good;
+  cut.pop_back();
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back('x');
+
+  const std::vector<std::vector<std::uint8_t>> bad = {
+      {},                                                  // nothing at all
+      bytes("DLH2"),                                       // cut short
+      cut,                                                 // the name cut short
+      longer,                                              // a byte more than it says
+      with(0, bytes("DLH1")),                              // the old tag
+      with(4, {0xFF, 0xFF, 0xFF, 0x7F}),                   // a size over the limit
+      with(24, {1, 0, 0, 0}),                              // part 1 of 1
+      with(good.size() - 1, {0}),                          // a NUL inside
+      std::vector<std::uint8_t>(kMaxHandOffBytes + 1, 'D'),  // more than 1 MiB
+  };
+  for (const auto& message : bad)
+    EXPECT_NE(SendFromTheLoop(s, link.SocketPath(), {message}, Then::kEnd), 'k')
+        << message.size() << " bytes";
+  // Two parts of two hand-offs on one connection.
+  const HandOffId one = {'o', 'n', 'e'}, other = {'o', 't', 'h', 'e', 'r'};
+  const auto first = EncodeByteNames(one, std::vector<std::string>(40000, clip));
+  ASSERT_GT(first->size(), 1u);
+  EXPECT_NE(SendFromTheLoop(s, link.SocketPath(),
+                            {first->front(), EncodeByteNames(other, {clip})->front()}, Then::kEnd),
+            'k');
+  // Whole, but the sender has gone before the answer: not even held.
+  EXPECT_NE(SendFromTheLoop(s, link.SocketPath(), {good}, Then::kEnd), 'k');
+  // Whole, but the sender gives up before it commits: nothing is taken.
+  EXPECT_EQ(SendFromTheLoop(s, link.SocketPath(), {good}, Then::kWait), 'k');
   s.Pump(milliseconds(200));
   EXPECT_EQ(s.Form().ComboBox1->Count(), 0);
   EXPECT_TRUE(s.ErrorBoxes().empty());
 
   // The same link still takes a good message afterwards.
-  const auto good = EncodeUtf8Names({clip});
-  const int fd = Connect(link.SocketPath());
-  ASSERT_GE(fd, 0);
-  send(fd, good->data(), good->size(), MSG_NOSIGNAL);
-  shutdown(fd, SHUT_WR);
+  EXPECT_EQ(SendFromTheLoop(s, link.SocketPath(), {good}), 'd');
   EXPECT_TRUE(s.WaitFor([&] { return s.Form().ComboBox1->Count() == 1; }, milliseconds(5000)));
-  close(fd);
+  s.Close();
+}
+
+// Runs a later start's hand-off on a thread of its own while the loop runs.
+bool HandOffWhileTheLoopRuns(Session& s, linux_platform::LinuxSessionLink& later,
+                             const std::vector<std::string>& names) {
+  std::atomic<int> result{-1};
+  std::thread sender([&] { result = later.HandOff(names) ? 1 : 0; });
+  s.WaitFor([&] { return result >= 0; }, milliseconds(20000));
+  sender.join();
+  return result == 1;
+}
+
+TEST(SessionLink, ARetryOfAHandOffAlreadyTakenAddsNothing) {
+  PrivateRuntime runtime;
+  Session s;
+  linux_platform::LinuxSessionLink link({});
+  ASSERT_TRUE(link.Claim());
+  ListenForNames(link, s.Form(), s.Plat().application);
+  const std::string clip = Red320Clip();
+  // One start's attempts carry one identity: taken the first time only.
+  linux_platform::LinuxSessionLink later({});
+  EXPECT_TRUE(HandOffWhileTheLoopRuns(s, later, {clip}));
+  EXPECT_TRUE(HandOffWhileTheLoopRuns(s, later, {clip}));
+  s.Pump(milliseconds(300));
+  EXPECT_EQ(s.Form().ComboBox1->Count(), 1);
+  // Another start is another hand-off.
+  linux_platform::LinuxSessionLink another({});
+  EXPECT_TRUE(HandOffWhileTheLoopRuns(s, another, {clip}));
+  EXPECT_TRUE(s.WaitFor([&] { return s.Form().ComboBox1->Count() == 2; }, milliseconds(3000)));
+  s.Close();
+}
+
+// The fault this mends: a later start found the program stopped, reported
+// that it does not answer, and its names arrived three times once the
+// program went on.
+TEST(SessionLink, AStartThatFoundTheProgramStoppedLeavesNothingToArriveLater) {
+  PrivateRuntime runtime;
+  const std::string lost = Red320Clip(), later = Green640Clip();
+  ChildProcess program({"listen"});
+  ASSERT_TRUE(program.WaitForLine("listening", milliseconds(20000))) << program.Output();
+  program.Signal(SIGSTOP);
+  // Other starts before this one have filled the stopped program's queue
+  // of connections.
+  std::vector<int> queued;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (runtime.Folder() + "/" + linux_platform::SocketNameFor(
+                                        std::getenv("DISPLAY"))).c_str(),
+                 sizeof address.sun_path - 1);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    queued.push_back(fd);
+  }
+  // As a later start does: claim, hand over, three times; each attempt
+  // waits a second on a program that takes nothing, and then gives up.
+  const auto start = std::chrono::steady_clock::now();
+  linux_platform::LinuxSessionLink failing({}, 1000);
+  bool taken = false;
+  for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+    EXPECT_FALSE(failing.Claim());
+    taken = failing.HandOff({lost});
+  }
+  EXPECT_FALSE(taken);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (const int fd : queued) close(fd);
+  program.Signal(SIGCONT);
+  // The next start's names arrive, and only they.
+  linux_platform::LinuxSessionLink next({});
+  EXPECT_FALSE(next.Claim());
+  EXPECT_TRUE(next.HandOff({later}));
+  EXPECT_TRUE(program.WaitForLine("entry " + later, milliseconds(10000))) << program.Output();
+  EXPECT_EQ(program.Output().find("entry " + lost), std::string::npos) << program.Output();
+}
+
+TEST(SessionLink, ALaterStartHandsOverFiftyThousandNamesInOrder) {
+  PrivateRuntime runtime;
+  const fs::path folder = fs::path(runtime.Folder()) / "many";
+  fs::create_directories(folder);
+  constexpr int kNames = 50000;
+  std::vector<std::string> arguments, want;
+  for (int i = 0; i < kNames; ++i) {
+    // Not in name order: the list keeps the command line's.
+    const std::string name = std::to_string((i * 7919) % kNames) + ".mp4";
+    std::ofstream(folder / name);
+    arguments.push_back("many/" + name);
+    want.push_back((folder / name).string());
+  }
+  Session s;
+  s.ClickCheckBox();
+  linux_platform::LinuxSessionLink link({});
+  ASSERT_TRUE(link.Claim());
+  ListenForNames(link, s.Form(), s.Plat().application);
+  const fs::path here = fs::current_path();
+  fs::current_path(runtime.Folder());
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t later = StartProgram(arguments);
+  fs::current_path(here);
+  ASSERT_GT(later, 0);
+  EXPECT_EQ(WaitForExit(s, later, milliseconds(30000)), 0);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Form().ComboBox1->Count() == kNames; }, milliseconds(20000)))
+      << s.Form().ComboBox1->Count() << " of " << kNames;
+  std::printf("%d names handed over and added in %.1f s\n", kNames,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_EQ(Entries(s), want);
   s.Close();
 }
 
@@ -256,6 +405,107 @@ TEST(SessionLink, DroppedLocalFilesGoInAndOtherUrlsDoNot) {
   EXPECT_TRUE(s.WaitFor([&] { return s.CountEvent("url " + green) > 0; }, milliseconds(3000)));
   s.Close();
 }
+
+// Names are bytes: a file whose name is not UTF-8 plays, by every way a
+// name comes in, and never its twin named in the U+FFFD that a conversion
+// through text would make of those bytes.
+struct ByteName {
+  const char* way;
+  // Gives the name to the running program s (its link claimed).
+  void (*give)(Session& s, const fs::path& folder);
+};
+
+const std::string kNotUtf8 = "\xFF\xFE.mp4";
+const std::string kTwin = "\xEF\xBF\xBD\xEF\xBF\xBD.mp4";  // "��.mp4"
+
+void FromTheCommandLine(Session& s, const std::vector<std::string>& arguments,
+                        const fs::path& folder) {
+  linux_platform::LinuxSessionLink first(arguments);
+  const fs::path here = fs::current_path();
+  fs::current_path(folder);
+  const std::vector<std::string> names = first.Arguments();
+  fs::current_path(here);
+  TakeNames(s.Form(), first.Files(), s.Plat().application, names);
+}
+
+void FromALaterStart(Session& s, const std::vector<std::string>& arguments,
+                     const fs::path& folder) {
+  const fs::path here = fs::current_path();
+  fs::current_path(folder);
+  const pid_t later = StartProgram(arguments);
+  fs::current_path(here);
+  ASSERT_GT(later, 0);
+  EXPECT_EQ(WaitForExit(s, later, milliseconds(20000)), 0);
+}
+
+void PrintTo(const ByteName& name, std::ostream* out) { *out << name.way; }
+
+class NamesAreBytes : public ::testing::TestWithParam<ByteName> {};
+
+TEST_P(NamesAreBytes, ANameThatIsNotUtf8PlaysThatFile) {
+  PrivateRuntime runtime;
+  const fs::path folder = fs::path(runtime.Folder()) / "names";
+  fs::create_directories(folder);
+  fs::copy_file(Red320Clip(), folder / kNotUtf8);
+  fs::copy_file(Clip("blue-240x180.mp4",
+                     "-f lavfi -i color=c=blue:s=240x180:r=25:d=1 -pix_fmt yuv420p -c:v libx264"),
+                folder / kTwin);
+  Session s;
+  s.ClickCheckBox();  // in the window: this is about the file played
+  linux_platform::LinuxSessionLink link({});
+  ASSERT_TRUE(link.Claim());
+  ListenForNames(link, s.Form(), s.Plat().application);
+
+  GetParam().give(s, folder);
+  const std::string name = (folder / kNotUtf8).string();
+  ASSERT_TRUE(s.WaitFor([&] { return s.Form().ComboBox1->Count() == 1; }, milliseconds(10000)))
+      << (s.ErrorBoxes().empty() ? "" : s.ErrorBoxes().back());
+  EXPECT_EQ(Entries(s), std::vector<std::string>{name});
+  ASSERT_TRUE(s.WaitFor([&] { return InOrder(s.Events(), {"url " + name, "open 13"}); },
+                        milliseconds(10000)))
+      << "the player did not open the file";
+  // The picture mpv opened is the red 320x240 one, not its blue twin's.
+  EXPECT_EQ(s.Form().VideoWidth(), 320);
+  EXPECT_EQ(s.Form().VideoHeight(), 240);
+  EXPECT_TRUE(s.ErrorBoxes().empty());
+  s.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionLink, NamesAreBytes,
+    ::testing::Values(
+        ByteName{"CommandLine",
+                 [](Session& s, const fs::path& folder) {
+                   FromTheCommandLine(s, {kNotUtf8}, folder);
+                 }},
+        ByteName{"CommandLineUri",
+                 [](Session& s, const fs::path& folder) {
+                   FromTheCommandLine(s, {"file://" + folder.string() + "/%FF%FE.mp4"}, folder);
+                 }},
+        ByteName{"HandOff",
+                 [](Session& s, const fs::path& folder) { FromALaterStart(s, {kNotUtf8}, folder); }},
+        ByteName{"HandOffUri",
+                 [](Session& s, const fs::path& folder) {
+                   FromALaterStart(s, {"file://localhost" + folder.string() + "/%ff%fe.mp4"},
+                                   folder);
+                 }},
+        ByteName{"Drop",
+                 [](Session& s, const fs::path& folder) {
+                   // As a file manager gives it: the URI list's own bytes.
+                   QMimeData data;
+                   data.setData(QStringLiteral("text/uri-list"),
+                                QByteArray::fromStdString("file://" + folder.string() +
+                                                          "/%FF%FE.mp4\r\n"));
+                   const QPoint at(s.Window()->width() / 2, s.Window()->height() / 2);
+                   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton,
+                                         Qt::NoModifier);
+                   QApplication::sendEvent(s.Window(), &enter);
+                   QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton,
+                                      Qt::NoModifier);
+                   QApplication::sendEvent(s.Window(), &dropped);
+                   EXPECT_TRUE(dropped.isAccepted());
+                 }}),
+    [](const auto& info) { return std::string(info.param.way); });
 
 // The exit status of pid, or -1 while it runs.
 int Ended(pid_t pid) {

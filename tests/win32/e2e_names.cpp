@@ -101,19 +101,20 @@ TEST(ALaterStartHandsItsFolderOverAndEnds) {
 
 TEST(AMalformedCopyDataIsRefusedAndChangesNothing) {
   REQUIRE(form);
-  const auto good = deskloop::EncodeUtf16Names({u"Z:\\x.avi"});
-  REQUIRE(good);
-  std::vector<std::uint8_t> cut(good->begin(), good->end() - 1);
-  std::vector<std::uint8_t> nul = *good;
+  const auto parts = deskloop::EncodeUtf16Names(deskloop::HandOffId{1}, {u"Z:\\x.avi"});
+  REQUIRE(parts);
+  const std::vector<std::uint8_t> good = parts->front();
+  std::vector<std::uint8_t> cut(good.begin(), good.end() - 1);
+  std::vector<std::uint8_t> nul = good;
   nul[nul.size() - 2] = 0;
-  std::vector<std::uint8_t> lone = *good;
+  std::vector<std::uint8_t> lone = good;
   lone[lone.size() - 2] = 0x00;
   lone[lone.size() - 1] = 0xD8;
   const std::vector<std::vector<std::uint8_t>> bad = {{}, cut, nul, lone,
                                                       std::vector<std::uint8_t>(9, 0xFF)};
   for (const auto& m : bad) CHECK_EQ(SendCopyData(0x444C4831, m), LRESULT{0});
   // Another tag is not a hand-off at all.
-  CHECK_EQ(SendCopyData(1, *good), LRESULT{0});
+  CHECK_EQ(SendCopyData(1, good), LRESULT{0});
   Sleep(300);
   CHECK_EQ(Entries().size(), std::size_t{4});
 }

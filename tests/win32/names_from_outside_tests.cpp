@@ -122,16 +122,16 @@ TEST(TheMainWindowTakesDropsAndHandOffs) {
     return SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
                         reinterpret_cast<LPARAM>(&copy));
   };
-  const auto good = EncodeUtf16Names({u"C:\\v\\a.avi"});
-  CHECK_EQ(send(*good), LRESULT{TRUE});
+  const std::vector<std::uint8_t> good = EncodeUtf16Names(HandOffId{1}, {u"C:\\v\\a.avi"})->front();
+  CHECK_EQ(send(good), LRESULT{TRUE});
   CHECK(handed.empty());
   testing_win32::PumpUntil([&] { return !handed.empty(); }, 2000);
   REQUIRE(handed.size() == 1);
   CHECK_EQ(handed[0], std::vector<std::string>{"C:\\v\\a.avi"});
-  CHECK_EQ(send(std::vector<std::uint8_t>(good->begin(), good->end() - 2)), LRESULT{FALSE});
+  CHECK_EQ(send(std::vector<std::uint8_t>(good.begin(), good.end() - 2)), LRESULT{FALSE});
   // No sender window: no user to check, so no hand-off.
-  COPYDATASTRUCT copy{0x444C4831, static_cast<DWORD>(good->size()),
-                      const_cast<std::uint8_t*>(good->data())};
+  COPYDATASTRUCT copy{0x444C4831, static_cast<DWORD>(good.size()),
+                      const_cast<std::uint8_t*>(good.data())};
   CHECK_EQ(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT{FALSE});
   testing_win32::Pump(200);
   CHECK_EQ(handed.size(), std::size_t{1});

@@ -1,4 +1,5 @@
 // mpv's events mapped onto the control's open and play states.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -96,10 +97,9 @@ void MpvPlayer::Translate(const mpv_event& event) {
       loaded_ = false;
       // A redirect (a playlist mpv expanded into other entries) is not the
       // item the program opened playing: the item cannot be played.
-      if (end.reason == MPV_END_FILE_REASON_ERROR || end.reason == MPV_END_FILE_REASON_REDIRECT) {
-        queue_.push_back({Notification::kMediaError, 0});
-        queue_.push_back({Notification::kPlayState, kReady});
-        lastPushed_ = kReady;
+      if (end.reason == MPV_END_FILE_REASON_ERROR || end.reason == MPV_END_FILE_REASON_REDIRECT ||
+          (end.reason == MPV_END_FILE_REASON_EOF && !openReported_)) {
+        ReportUnplayable();
       } else if (end.reason == MPV_END_FILE_REASON_EOF && !endReported_) {
         // Without keep-open (a file mpv cannot keep open) the end comes
         // here.
@@ -139,6 +139,7 @@ void MpvPlayer::UpdatePlayState() {
   if (eof_) {
     if (endReported_) return;
     endReported_ = true;
+    if (PlayedNothing()) return ReportUnplayable();
     PushPlayState(kMediaEnded);
     PushPlayState(kStopped);
     return;
@@ -154,6 +155,34 @@ void MpvPlayer::UpdatePlayState() {
     everPlayed_ = true;
     PushPlayState(kPlaying);
   }
+}
+
+// At the end: the position never left where playing began (mpv's start,
+// the persisted position, for every item), and either no picture ever came
+// (an image too large for any decoder, a track with nothing to decode) or
+// its frames were dropped (timestamps that never advance). Played again,
+// such an item would end at once, over and over at full CPU. A still
+// picture, held for its time, did play. Read only at the end: mpv's core is
+// not kept waiting while an item plays.
+bool MpvPlayer::PlayedNothing() {
+  double position = 0;
+  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0 &&
+      position > std::max(settings_.currentPosition, 0.0))
+    return false;
+  if (pictureWidth_ <= 0 || pictureHeight_ <= 0) return true;
+  std::int64_t dropped = 0;
+  return mpv_get_property(mpv_, "frame-drop-count", MPV_FORMAT_INT64, &dropped) >= 0 &&
+         dropped > 0;
+}
+
+// Once per attempt: the retry rule decides. Play opens the item afresh, and
+// nothing more of this attempt is reported.
+void MpvPlayer::ReportUnplayable() {
+  loading_ = false;
+  loaded_ = false;
+  queue_.push_back({Notification::kMediaError, 0});
+  queue_.push_back({Notification::kPlayState, kReady});
+  lastPushed_ = kReady;
 }
 
 void MpvPlayer::PushPlayState(std::int32_t state) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
+#include "platform/linux/name_bytes.h"
 #include "platform/linux/qt/posted_event.h"
 #include "platform/linux/wayland/desktop_picture.h"
 #include "platform/linux/x11/cover_watch.h"
@@ -75,9 +76,9 @@ class MpvInPlaceObject final : public IInPlaceObject {
   PlayerWindow& window_;
 };
 
-std::string Utf8(const char16_t* text) {
-  return QString::fromUtf16(text).toUtf8().toStdString();
-}
+// The name's own bytes, as the form library made its UTF-16 (name_bytes.h):
+// mpv opens a path as given, like open(2).
+std::string Utf8(const char16_t* text) { return Utf16ToNameBytes(text); }
 
 }  // namespace
 

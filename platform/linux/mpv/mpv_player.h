@@ -8,7 +8,9 @@
 //   play state 3    playing; 2 paused; 10 ready (opened, not yet played,
 //                   and after a media error);
 //   play state 8    the end of the media, followed by 1 (stopped);
-//   media error     the file cannot be played (then play state 10).
+//   media error     the file cannot be played (then play state 10): mpv
+//                   ends it with an error, or it ends having played
+//                   nothing (mpv_events.cpp), once per attempt.
 // The persisted state is applied as mpv properties: autoStart (no start on
 // load), stretchToFit (keepaspect), uiMode "none" (no OSD), volume, mute,
 // rate, playCount, currentPosition and a URL. Without an mpv equivalent and
@@ -101,6 +103,8 @@ class MpvPlayer final : public IPlayerControl {
   void TryReportOpen();
   void UpdatePlayState();
   void PushPlayState(std::int32_t state);
+  bool PlayedNothing();
+  void ReportUnplayable();
   void Deliver();
   void ApplyUnseen();    // once the item has opened
   void ReleaseUnseen();  // the picture's size and the program's pause back

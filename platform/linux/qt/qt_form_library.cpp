@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/linux/mpv/mpv_player.h"
+#include "platform/linux/name_bytes.h"
 #include "platform/linux/qt/qt_application.h"
 #include "platform/linux/qt/qt_controls.h"
 #include "platform/linux/qt/qt_form.h"
@@ -98,8 +99,8 @@ std::unique_ptr<IOpenDialog> QtFormLibrary::CreateOpenDialog() {
   return std::make_unique<QtOpenDialog>();
 }
 
-std::u16string QtFormLibrary::ToWide(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
-}
+// Lossless for names that are not UTF-8 (name_bytes.h): the player gets
+// the very bytes back.
+std::u16string QtFormLibrary::ToWide(std::string_view text) { return NameBytesToUtf16(text); }
 
 }  // namespace deskloop::linux_platform

@@ -4,7 +4,8 @@
 // the system has it, else the system's font for the request's charset
 // (SHIFTJIS_CHARSET: a Japanese font, proportional where there is one);
 // TextHeight is QFontMetrics' height. The player is an MpvPlayer. 8-bit text
-// is UTF-8.
+// is UTF-8, and a file name's bytes that are not reach the player unchanged
+// (ToWide escapes them, name_bytes.h).
 #pragma once
 
 #include <QFont>

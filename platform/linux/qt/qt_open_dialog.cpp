@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace deskloop::linux_platform {
 
 QStringList QtNameFilters(const std::string& filter) {
@@ -23,6 +26,7 @@ QStringList QtNameFilters(const std::string& filter) {
 
 namespace {
 std::size_t Utf16Units(const QString& s) { return static_cast<std::size_t>(s.size()); }
+
 }  // namespace
 
 std::size_t ExplorerNameBufferNeed(const std::vector<std::string>& files) {
@@ -34,6 +38,25 @@ std::size_t ExplorerNameBufferNeed(const std::vector<std::string>& files) {
   return need + 1;
 }
 
+std::string NameOnDisk(const QString& chosen) {
+  const QByteArray bytes = QFile::encodeName(chosen);
+  struct stat st{};
+  if (!chosen.contains(QChar::ReplacementCharacter) || ::stat(bytes.constData(), &st) == 0)
+    return bytes.toStdString();
+  const QFileInfo info(chosen);
+  const QByteArray folder = QFile::encodeName(info.path());
+  std::string found;
+  int matches = 0;
+  if (DIR* dir = ::opendir(folder.constData())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (QFile::decodeName(entry->d_name) != info.fileName()) continue;
+      found = folder.toStdString() + "/" + entry->d_name;
+      ++matches;
+    }
+    ::closedir(dir);
+  }
+  return matches == 1 ? found : bytes.toStdString();
+}
 OpenDialogResult QtOpenDialog::Execute(const OpenDialogRequest& request) {
   QFileDialog dialog;
   dialog.setObjectName("OpenDialog1");
@@ -48,7 +71,7 @@ OpenDialogResult QtOpenDialog::Execute(const OpenDialogRequest& request) {
 
   OpenDialogResult result;
   if (dialog.exec() != QDialog::Accepted) return result;
-  for (const QString& f : dialog.selectedFiles()) result.files.push_back(QFile::encodeName(f).toStdString());
+  for (const QString& f : dialog.selectedFiles()) result.files.push_back(NameOnDisk(f));
   if (result.files.empty()) return result;
   if (ExplorerNameBufferNeed(result.files) > request.bufferChars)
     return OpenDialogResult{DialogOutcome::kBufferTooSmall, {}};
