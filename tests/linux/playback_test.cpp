@@ -85,23 +85,34 @@ TEST(LinuxPlayback, PictureSizeIsReadWhenTheMediaOpens) {
   EXPECT_TRUE(s.ErrorBoxes().empty());
 }
 
-TEST(LinuxPlayback, UnplayableFileIsRetriedOnceThenLeft) {
+TEST(LinuxPlayback, UnplayableFileIsRetriedOnceThenPassedOver) {
   const std::string broken = BrokenFile(), good = Red320Clip();
   Session s;
   s.AddFiles({broken, good});
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("open 13") >= 1; }, seconds(15)));
+  // The first error's ready state plays the item again; the second error's
+  // gives it up, and the list goes on as if it had ended.
+  EXPECT_TRUE(InOrder(s.Events(), {"url " + broken, "play", "error", "state 10", "play", "error",
+                                   "state 10", "url " + good, "play", "open 13"}));
+  EXPECT_EQ(s.CountEvent("error"), 2u);
+  EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), 1);
+  EXPECT_TRUE(s.ErrorBoxes().empty()) << "a media error shows nothing";
+}
+
+TEST(LinuxPlayback, AListOfOnlyAnUnplayableFileStops) {
+  const std::string broken = BrokenFile();
+  Session s;
+  s.AddFiles({broken});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("error") >= 2 && s.CountEvent("state 10") >= 2; },
                         seconds(15)));
   s.Pump(milliseconds(1500));
-  // The first error's ready state plays the item again; the second error's
-  // resets the count and plays nothing: the list stops there.
+  // Every entry has failed in a row: nothing more is tried.
   EXPECT_TRUE(InOrder(s.Events(), {"url " + broken, "play", "error", "state 10", "play", "error",
                                    "state 10"}));
   EXPECT_EQ(s.CountEvent("play"), 2u);
   EXPECT_EQ(s.CountEvent("error"), 2u);
-  EXPECT_EQ(s.CountEvent("url " + good), 0u);
   EXPECT_EQ(s.CountEvent("open 13"), 0u);
   EXPECT_EQ(s.Form().ErrorCount(), 0);
-  EXPECT_EQ(s.Form().ComboBox1->ItemIndex(), 0);
   EXPECT_TRUE(s.ErrorBoxes().empty()) << "a media error shows nothing";
 }
 
