@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "desktop/window_lookup.h"
-#include "platform/linux/wayland/desktop_picture.h"
-#include "platform/linux/x11/desktop_stacking.h"
+#include "platform/linux/desktop_path.h"
+#include "platform/linux/x11/root_path.h"
 #include "platform/linux/x11/x11_util.h"
 
 namespace deskloop::linux_platform {
@@ -37,9 +37,8 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
 }
 
 PlayerWindow::~PlayerWindow() {
-  if (layerShown_) context_.picture->Hide();
+  if (desktopShown_) context_.desktop->Hide(window_);
   context_.hiddenShown.erase(window_);
-  if (context_.stacking) context_.stacking->Release(window_);
   context_.playerRectangles.erase(window_);
   if (window_) {
     XDestroyWindow(context_.display, window_);
@@ -67,30 +66,21 @@ void PlayerWindow::SetPicture(const PictureSize& picture, bool stretch) {
 }
 
 void PlayerWindow::Place() {
-  Display* d = context_.display;
-  if (OnLayer()) {
-    // Cut to the output, drawn at its scale: mpv's unscaled sizes are in
-    // buffer pixels.
-    const DesktopPicture::Output out = context_.picture->Geometry();
-    crop_ = out.width > 0 && out.height > 0
-                ? CropToVisible(rect_, out.width, out.height, picture_, stretch_)
-                : VisibleCrop{rect_};
+  if (OnDesktopPath() && context_.desktop->Available()) {
+    crop_ = context_.desktop->Cut(window_, rect_, picture_, stretch_);
     VisibleCrop drawn = crop_;
-    drawn.scaleX *= out.scale;
-    drawn.scaleY *= out.scale;
+    const double scale = context_.desktop->Scale();
+    drawn.scaleX *= scale;
+    drawn.scaleY *= scale;
     if (onCrop_) onCrop_(drawn);
-    if (layerShown_) context_.picture->Show(crop_.window);
+    if (desktopShown_) context_.desktop->Show(window_, crop_.window);
     return;
   }
-  // The parent may be another client's window, gone by now.
-  const auto parent = x11::ShapeOf(d, x11::ParentOf(d, window_));
-  crop_ = context_.wholeRectangleWindow || !parent
-              ? VisibleCrop{rect_}
-              : CropToVisible(rect_, static_cast<int>(parent->width),
-                              static_cast<int>(parent->height), picture_, stretch_);
+  crop_ = CutToParent(context_, window_, rect_, picture_, stretch_);
   if (onCrop_) onCrop_(crop_);
   const Rect& w = crop_.window;
-  XMoveResizeWindow(d, window_, w.left, w.top, static_cast<unsigned>(w.right - w.left),
+  XMoveResizeWindow(context_.display, window_, w.left, w.top,
+                    static_cast<unsigned>(w.right - w.left),
                     static_cast<unsigned>(w.bottom - w.top));
 }
 
@@ -113,43 +103,42 @@ bool PlayerWindow::OnDesktop() {
   return parent == 0 || parent == FindDesktopWindow(windows_);
 }
 
-bool PlayerWindow::OnLayer() {
-  return !empty_ && !visible_ && context_.picture && context_.picture->Connected() &&
-         OnDesktop();
+bool PlayerWindow::OnDesktopPath() {
+  return !empty_ && !visible_ && context_.desktop && OnDesktop();
 }
 
 void PlayerWindow::Apply() {
   Display* d = context_.display;
-  hiddenPicture_ = false;
-  const bool layer = OnLayer();
+  const bool desktop = OnDesktopPath();
+  const bool shown = desktop && context_.desktop->Available();
+  if (shown != desktopShown_) {
+    if (shown) {
+      Place();  // cut as the desktop's way shows it, no longer to the X parent
+    } else {
+      context_.desktop->Hide(window_);
+    }
+    desktopShown_ = shown;
+  }
+  const bool layer = shown && !context_.desktop->ShowsWindow();
   if (layer != layerShown_) {
     layerShown_ = layer;
-    if (layer) Place();  // cut to the output, no longer to the X parent
-    if (!layer) context_.picture->Hide();
     if (onLayer_) onLayer_(layer);
   }
-  const bool nowhere = !layer && !empty_ && !visible_ && context_.desktopUnseen && OnDesktop();
-  if (layer) {
-    XUnmapWindow(d, window_);
-    context_.picture->Show(crop_.window);
-  } else if (empty_) {
-    XUnmapWindow(d, window_);
-  } else if (visible_) {
+  if (shown) {
+    context_.desktop->Show(window_, crop_.window);
+  } else if (visible_ && !empty_) {
     XMapWindow(d, window_);
-  } else if (OnDesktop() && !context_.desktopUnseen) {
-    XMapWindow(d, window_);
-    if (!context_.stacking || !context_.stacking->Keep(window_)) XLowerWindow(d, window_);
-    hiddenPicture_ = true;
   } else {
+    // Hidden anywhere else, empty, or on a desktop that nothing shows.
     XUnmapWindow(d, window_);
   }
-  if (hiddenPicture_) {
+  if (shown && !layer) {
     context_.hiddenShown.insert(window_);
   } else {
     context_.hiddenShown.erase(window_);
-    if (context_.stacking) context_.stacking->Release(window_);
   }
   XFlush(d);
+  const bool nowhere = desktop && !shown;
   if (nowhere != nowhere_) {
     nowhere_ = nowhere;
     if (onNowhere_) onNowhere_(nowhere);

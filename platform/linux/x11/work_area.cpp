@@ -88,7 +88,7 @@ std::optional<Rect> NetWorkArea(_XDisplay* d, unsigned long root) {
 
 }  // namespace
 
-Rect PrimaryWorkArea(_XDisplay* d, unsigned long root) {
+Rect PrimaryMonitorArea(_XDisplay* d, unsigned long root) {
   xcb_connection_t* c = XGetXCBConnection(d);
   const auto w = static_cast<xcb_window_t>(root);
   std::optional<Rect> monitor;
@@ -103,6 +103,11 @@ Rect PrimaryWorkArea(_XDisplay* d, unsigned long root) {
     const int screen = DefaultScreen(d);
     monitor = Of(0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen));
   }
+  return *monitor;
+}
+
+Rect PrimaryWorkArea(_XDisplay* d, unsigned long root) {
+  const std::optional<Rect> monitor = PrimaryMonitorArea(d, root);
   const std::optional<Rect> work = NetWorkArea(d, root);
   if (!work) return *monitor;
   const Rect both{std::max(monitor->left, work->left), std::max(monitor->top, work->top),

@@ -18,5 +18,7 @@ struct _XDisplay;
 namespace deskloop::linux_platform {
 
 Rect PrimaryWorkArea(_XDisplay* d, unsigned long root);
+// The primary monitor alone, as found above.
+Rect PrimaryMonitorArea(_XDisplay* d, unsigned long root);
 
 }  // namespace deskloop::linux_platform
