@@ -24,6 +24,17 @@ DesktopWindowPath::~DesktopWindowPath() {
   XFlush(context_.display);
 }
 
+bool DesktopWindowPath::Available() {
+  // XWayland's window manager may start with the first X client: asked
+  // until it has said, not once at start-up.
+  if (supported_) return true;
+  Display* d = context_.display;
+  const x11::Longs names = x11::LongProperty(d, context_.root, "_NET_SUPPORTED", XA_ATOM);
+  const unsigned long desktop = x11::Intern(d, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  supported_ = names && std::find(names->begin(), names->end(), desktop) != names->end();
+  return supported_;
+}
+
 void DesktopWindowPath::Make(const Rect& monitor) {
   Display* d = context_.display;
   XSetWindowAttributes a{};

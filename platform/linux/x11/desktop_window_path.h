@@ -16,10 +16,9 @@
 // follows the primary monitor and the screen size each time the picture is
 // placed (the platform places it again on every such change). Nothing of
 // the user's background is touched.
-// Implements: DesktopPath. Lacks: a desktop window on monitors other than
-// the primary one; window managers that stack a desktop window like any
-// other (the picture is then an ordinary window; see docs/linux.md for
-// weston).
+// Implements: DesktopPath, where the window manager says it knows desktop
+// windows. Lacks: a desktop window on monitors other than the primary one;
+// a picture on the desktop of weston (see Available).
 #pragma once
 
 #include <cstdint>
@@ -36,7 +35,10 @@ class DesktopWindowPath final : public DesktopPath {
   DesktopWindowPath(const DesktopWindowPath&) = delete;
   DesktopWindowPath& operator=(const DesktopWindowPath&) = delete;
 
-  bool Available() override { return true; }
+  // While the window manager does not list _NET_WM_WINDOW_TYPE_DESKTOP in
+  // _NET_SUPPORTED (weston's, which frames and stacks such a window as any
+  // other, over the windows), the picture on the desktop is shown nowhere.
+  bool Available() override;
   VisibleCrop Cut(unsigned long window, const Rect& rect, const PictureSize& picture,
                   bool stretch) override;
   void Show(unsigned long window, const Rect& shown) override;
@@ -53,6 +55,7 @@ class DesktopWindowPath final : public DesktopPath {
   Rect monitor_{};  // where the window was placed, in the root's coordinates
   std::uint32_t backdrop_ = 0;
   bool mapped_ = false;
+  bool supported_ = false;  // once found, for good: the manager is asked until then
 };
 
 }  // namespace deskloop::linux_platform
