@@ -45,19 +45,25 @@ if [[ -z ${DESKLOOP_GNOME_INNER:-} ]]; then
   cp "$program" "$work/deskloop"
   cp "$0" "$work/gnome.sh"
   cp "$here/gnome_shell.py" "$work/gnome_shell.py"
+  # bench/linux/gnome_bench.sh: the benchmark program and its clip.
+  if [[ -n ${DESKLOOP_GNOME_BENCH:-} ]]; then
+    cp "$3" "$work/bench"
+    cp "$4" "$work/bench.mp4"
+  fi
   # Long enough for every check on one play of it.
   ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=40 -pix_fmt yuv420p \
     -c:v libx264 -preset ultrafast "$work/clip.mp4"
   ffmpeg -v error -nostdin -y -f lavfi -i sine=f=440:d=1 "$work/tone.wav"
   convert -size 1280x800 xc:'#2a5d3c' "$work/background.png"
-  inner=(env DESKLOOP_GNOME_INNER=1 DESKLOOP_GNOME_TRACE="${DESKLOOP_GNOME_TRACE:-}" bash "$work/gnome.sh" "$work")
+  inner=(env DESKLOOP_GNOME_INNER=1 DESKLOOP_GNOME_TRACE="${DESKLOOP_GNOME_TRACE:-}"
+    DESKLOOP_GNOME_BENCH="${DESKLOOP_GNOME_BENCH:-}" bash "$work/gnome.sh" "$work")
   if [[ $(id -u) -eq 0 ]]; then
     id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
     chown -R "$user" "$work"
-    exec unshare --mount --pid --fork --mount-proc --kill-child -- bash -c \
+    exec unshare --mount --pid --fork --mount-proc --kill-child=SIGTERM -- bash -c \
       'mount -t tmpfs tmpfs /run/systemd && exec runuser -u "$0" -- "$@"' "$user" "${inner[@]}"
   fi
-  exec unshare --user --map-root-user --mount --pid --fork --mount-proc --kill-child -- bash -c \
+  exec unshare --user --map-root-user --mount --pid --fork --mount-proc --kill-child=SIGTERM -- bash -c \
     'mount -t tmpfs tmpfs /run/systemd && exec "$@"' _ "${inner[@]}"
 fi
 
@@ -73,9 +79,32 @@ export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
 export LANG=ja_JP.UTF-8 LC_NUMERIC=C
 echo "a file on the desktop" >"$HOME/Desktop/メモ.txt"
 
-started=()
-cleanup() { for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done; }
+started=() shell= displays=()
+# The shell is asked to end, so that it ends XWayland, which removes its
+# lock files; those of its displays that are still there, ours and with
+# their server gone, are removed all the same: else every run would leave
+# two display numbers taken, and mutter gives up after 50.
+cleanup() {
+  for p in "${started[@]}"; do [[ $p == "$shell" ]] || kill -9 "$p" 2>/dev/null || true; done
+  if [[ -n $shell ]]; then
+    kill -TERM "$shell" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$shell" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$shell" 2>/dev/null || true
+  fi
+  local n lock pid
+  for n in "${displays[@]}"; do
+    lock=/tmp/.X$n-lock
+    [[ -O $lock ]] || continue
+    pid=$(tr -d ' \n' <"$lock" 2>/dev/null || true)
+    for _ in $(seq 20); do [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    [[ -n $pid ]] && kill -9 "$pid" 2>/dev/null || true
+    rm -f "$lock"
+    [[ -O /tmp/.X11-unix/X$n ]] && rm -f "/tmp/.X11-unix/X$n"
+  done
+}
 trap cleanup EXIT
+# A timeout's SIGTERM (passed on by unshare and runuser) runs it too.
+trap 'exit 1' TERM INT
 fail() {
   echo "gnome: $*" >&2
   tail -n 8 "$work/program.log" "$work/shell.log" >&2 2>/dev/null || true
@@ -110,7 +139,6 @@ settings_now >"$work/background-settings.before"
 gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display=wayland-gnome \
   >"$work/shell.log" 2>&1 &
 shell=$!
-started+=($shell)
 display=
 for _ in $(seq 300); do
   display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$work/shell.log")
@@ -118,6 +146,9 @@ for _ in $(seq 300); do
   kill -0 $shell 2>/dev/null || fail "gnome-shell ended: $(tail -n 3 "$work/shell.log")"
   sleep 0.1
 done
+# Its public display and the one for its own services.
+displays=($(sed -n 's/.*Using public X11 display :\([0-9]*\), (using :\([0-9]*\) for managed.*/\1 \2/p' \
+  "$work/shell.log"))
 [[ -n $display ]] && grep -q 'GNOME Shell started' "$work/shell.log" ||
   fail "GNOME Shell did not start within 30 s"
 export DISPLAY=$display WAYLAND_DISPLAY=wayland-gnome
@@ -201,6 +232,28 @@ done
 [[ -n $icons ]] || fail "Desktop Icons NG drew no icon"
 read -r iw ih ix iy <<<"$(echo "$icons" | tr 'x+' '  ')"
 iy=$((iy + 40))  # in stage coordinates
+# bench/linux/gnome_bench.sh: the program's desktop against mpv's own X11
+# output full screen, in this session, taking turns $DESKLOOP_GNOME_BENCH
+# times; prints the sums.
+if [[ -n ${DESKLOOP_GNOME_BENCH:-} ]]; then
+  seconds=8
+  for ((r = 1; r <= DESKLOOP_GNOME_BENCH; r++)); do
+    "$work/bench" play-deskloop "$work/bench.mp4" $seconds desktop >>"$work/deskloop.cpu" \
+      2>>"$work/bench.log"
+    DESKLOOP_BENCH_MPV_VO=x11 "$work/bench" play-mpv "$work/bench.mp4" $seconds 0 0 fullscreen \
+      >>"$work/mpv.cpu" 2>>"$work/bench.log"
+  done
+  sum() { awk '{ s += $1 } END { printf "%.3f", s }' "$1"; }
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+  read -r _ _ w h <"$work/deskloop.cpu"
+  read -r _ _ mw mh <"$work/mpv.cpu"
+  dc=$(sum "$work/deskloop.cpu") mc=$(sum "$work/mpv.cpu")
+  echo "| measure | deskloop | mpv --vo=x11 --fs | ratio |"
+  echo "|---|---|---|---|"
+  echo "| CPU, GNOME desktop on XWayland $DISPLAY (${w}x${h} / ${mw}x${mh}), $DESKLOOP_GNOME_BENCH x $seconds s (s) | $dc | $mc | $(ratio "$dc" "$mc") |"
+  exit 0
+fi
+
 start_program() {  # environment changes for the program, as env takes them
   env "$@" "$work/deskloop" "$work/clip.mp4" "$work/tone.wav" "$work/clip.mp4" \
     >>"$work/program.log" 2>&1 &
