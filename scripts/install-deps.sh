@@ -25,6 +25,9 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols sway swaybg grim xwayland python3
   # and under weston, a compositor without the layer shell
   weston
+  # and under a real headless GNOME Shell with Desktop Icons NG (its
+  # helper's D-Bus calls in python3-gi), with a sound server
+  gnome-shell gnome-shell-extension-desktop-icons-ng python3-gi pulseaudio
   # what covers the picture: xcb's shape and screen saver extensions; the
   # frames put into the player's window on a Wayland desktop: xcb's shm
   libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev

@@ -25,6 +25,7 @@ class IApplication;
 namespace deskloop::linux_platform {
 
 class DesktopPicture;
+class DesktopPath;
 class CoverWatch;
 class DesktopStacking;
 class Guardian;
@@ -52,13 +53,14 @@ struct LinuxContext {
   // Keeps the picture on the desktop above the desktop windows.
   DesktopStacking* stacking = nullptr;
   // The picture on a Wayland desktop with the layer shell (wayland/), else
-  // null: then the picture on the desktop is X11's.
+  // null: its frames are drawn by this program (mpv's vo=libmpv).
   DesktopPicture* picture = nullptr;
-  // A Wayland session without the layer shell: the compositor, not X's
-  // stacking order, places XWayland's windows (weston draws an
-  // override-redirect window over all others), so the picture cannot be
-  // kept under the windows, and on the desktop it is not shown at all.
-  bool desktopUnseen = false;
+  // How the picture hidden on the desktop is shown in this session
+  // (desktop_path.h), chosen once at start-up.
+  DesktopPath* desktop = nullptr;
+  // The desktop window path's own window, which the player's window goes
+  // into on the desktop: it stands for the root (GetParent answers 0).
+  unsigned long desktopWindow = 0;
   // Tells each player whether any pixel of its picture can be seen; none
   // when not followed.
   CoverWatch* cover = nullptr;

@@ -7,9 +7,15 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
+#include "platform/linux/desktop_path.h"
+#include "platform/linux/own_desktop.h"
 #include "platform/linux/x11/cover_watch.h"
+#include "platform/linux/x11/desktop_window_path.h"
+#include "platform/linux/x11/root_path.h"
+#include "platform/linux/x11/xwayland.h"
 #include "platform/linux/x11/desktop_stacking.h"
 #include "platform/linux/guardian.h"
 #include "platform/linux/qt/qt_application.h"
@@ -21,6 +27,7 @@
 #include "platform/linux/x11/x11_windows.h"
 #include "platform/linux/wayland/desktop_picture.h"
 #ifdef DESKLOOP_WAYLAND
+#include "platform/linux/wayland/layer_path.h"
 #include "platform/linux/wayland/wayland_desktop.h"
 #endif
 
@@ -36,9 +43,9 @@ char gArg1[] = "-platform";
 char gArg2[] = "xcb";
 char* gArgv[] = {gArg0, gArg1, gArg2, nullptr};
 
-bool WaylandSession() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return wayland && *wayland;
+bool Said(const char* name, const char* value = nullptr) {
+  const char* v = std::getenv(name);
+  return v && *v && (!value || std::strcmp(v, value) == 0);
 }
 }  // namespace
 
@@ -69,13 +76,7 @@ LinuxPlatform::LinuxPlatform() {
   application_ = std::make_unique<QtApplication>(context_);
   context_.application = application_.get();
   windows_ = std::make_unique<X11WindowSystem>(context_);
-#ifdef DESKLOOP_WAYLAND
-  picture_ = ConnectDesktopPicture();
-  context_.picture = picture_.get();
-  if (picture_) desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
-#endif
-  if (!desktop_) desktop_ = std::make_unique<X11DesktopSettings>(context_);
-  context_.desktopUnseen = !picture_ && WaylandSession();
+  ChooseDesktopPath();
   forms_ = std::make_unique<QtFormLibrary>(context_, *application_, *windows_);
   platform_ = std::make_unique<Platform>(Platform{*application_, *forms_, *windows_, *desktop_});
   // The picture on the desktop counts only inside the work area, worked out
@@ -86,6 +87,39 @@ LinuxPlatform::LinuxPlatform() {
     if (cover_) cover_->WorkAreaChanged();
     PlaceAgain();
   });
+}
+
+void LinuxPlatform::ChooseDesktopPath() {
+  // The one place where the session decides how the picture on the desktop
+  // is shown (desktop_path.h), and with it the desktop settings.
+#ifdef DESKLOOP_WAYLAND
+  picture_ = ConnectDesktopPicture();  // the layer shell, where offered
+  context_.picture = picture_.get();
+  if (picture_) {
+    path_ = std::make_unique<LayerPath>(context_.display, *picture_);
+    desktop_ = std::make_unique<WaylandDesktopSettings>(*picture_);
+  }
+#endif
+  // A Wayland session, also when only the session type or XWayland itself
+  // tells it: the compositor places XWayland's windows, so the root path's
+  // override-redirect picture would be drawn over every window.
+  if (!path_ && (Said("WAYLAND_DISPLAY") || Said("XDG_SESSION_TYPE", "wayland") ||
+                 IsXWayland(context_.display))) {
+    auto window = std::make_unique<DesktopWindowPath>(context_);
+    DesktopWindowPath* shown = window.get();
+    path_ = std::move(window);
+    desktop_ = std::make_unique<OwnDesktopSettings>(
+        [shown](std::uint32_t colour) { shown->SetBackdrop(colour); },
+        [this](Rect* area) {
+          *area = PrimaryWorkArea(context_.display, context_.root);
+          return true;
+        });
+  }
+  if (!path_) {
+    path_ = std::make_unique<RootPath>(context_);
+    desktop_ = std::make_unique<X11DesktopSettings>(context_);
+  }
+  context_.desktop = path_.get();
 }
 
 void LinuxPlatform::PlaceAgain() {
@@ -102,6 +136,8 @@ LinuxPlatform::~LinuxPlatform() {
   platform_.reset();
   forms_.reset();
   desktop_.reset();
+  context_.desktop = nullptr;
+  path_.reset();
   context_.picture = nullptr;
   picture_.reset();
   windows_.reset();

@@ -29,6 +29,7 @@ class QtApplication;
 class QtFormLibrary;
 class X11WindowSystem;
 class DesktopPicture;
+class DesktopPath;
 class Guardian;
 class DesktopStacking;
 class CoverWatch;
@@ -49,6 +50,7 @@ class LinuxPlatform final : public NativePlatform {
 
  private:
   void PlaceAgain();
+  void ChooseDesktopPath();
 
   LinuxContext context_;
   std::unique_ptr<Guardian> guardian_;
@@ -59,6 +61,7 @@ class LinuxPlatform final : public NativePlatform {
   std::unique_ptr<QtApplication> application_;
   std::unique_ptr<X11WindowSystem> windows_;
   std::unique_ptr<DesktopPicture> picture_;
+  std::unique_ptr<DesktopPath> path_;
   std::unique_ptr<IDesktopSettings> desktop_;
   std::unique_ptr<QtFormLibrary> forms_;
   std::unique_ptr<Platform> platform_;

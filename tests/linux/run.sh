@@ -46,3 +46,7 @@ done
 # when this runs as root (tests/linux/wayland.sh).
 timeout 300 bash tests/linux/wayland.sh "$build/tests/linux/deskloop_linux_child" \
   "$clips/moving-320x240.mp4" "$build/wayland"
+
+# The picture on GNOME's desktop: a real headless GNOME Shell, the program
+# as a user starts it (tests/linux/gnome.sh).
+timeout 240 bash tests/linux/gnome.sh "$build/platform/linux/deskloop" "$build/gnome"

@@ -16,9 +16,10 @@
 #   - with two outputs, the picture is on the primary screen's one, found by
 #     its place (XWayland's names are its own), and at scale 2 its buffers
 #     are full size;
-#   - under weston, which has no layer shell: the program on XWayland,
-#     the box switched off and on, no layer surface, the picture not over
-#     the windows, the video moving in the window mode, a clean close;
+#   - under weston, which has no layer shell and whose window manager knows
+#     no desktop windows: the program on XWayland, the box switched off and
+#     on, no layer surface and no desktop window, the picture not over the
+#     windows, the video moving in the window mode, a clean close;
 #   - a compositor that dies leaves the program running in its window (the
 #     program on an X server of its own there: on XWayland the X server
 #     ends with the compositor, and the program with it).
@@ -196,13 +197,14 @@ layer_surfaces() {  # made minus destroyed, as the program's trace says
   echo $((made - gone))
 }
 
-# Without the layer shell (weston 10, as GNOME): the program on XWayland
-# keeps the X11 path, and as that compositor, not X's stacking order,
-# places XWayland's windows (it drew the picture's override-redirect window
-# over the main window), the picture is not shown on the desktop there. The
-# box switched off and on, then the window mode: no layer surface, no error
-# box, the windows never covered, the video moving in the window, and a
-# close by SIGTERM (as at a log-out) ending the program cleanly.
+# Without the layer shell (weston 10): the compositor, not X's stacking
+# order, places XWayland's windows (it drew the root path's override-redirect
+# window over the main window), and its window manager does not know desktop
+# windows (a desktop-type window was framed and stacked over the main window,
+# measured), so the picture is shown nowhere on the desktop there. The box
+# switched off and on, then the window mode: no layer surface, no desktop
+# window, no error box, the windows never covered, the video moving in the
+# window, and a close by SIGTERM (as at a log-out) ending the program cleanly.
 weston_case() {
   if ! command -v weston >/dev/null || ! command -v weston-screenshooter >/dev/null; then
     echo "wayland: the weston case SKIPPED, weston is not installed (scripts/install-deps.sh installs it)" >&2
@@ -267,6 +269,11 @@ weston_case() {
   [[ $(grep -o 'tap: mpv \(unseen\|seen\)$' "$run/wayland.log" | tail -n 1) == "tap: mpv unseen" ]] &&
     grep -q '^tap: mpv held$' "$run/wayland.log" ||
     fail "the picture shown nowhere is still decoded: $(grep -o 'tap: mpv .*' "$run/wayland.log" | tail -n 3 | tr '\n' ' ')"
+  # weston's window manager lists no _NET_WM_WINDOW_TYPE_DESKTOP, and frames
+  # and stacks such a window as any other (over the main window, measured):
+  # the program makes none there.
+  ! xwininfo -root -tree | grep -q DeskloopDesktop ||
+    fail "a desktop window under a window manager that does not know the type"
   ended_cleanly "20 switches"
   start_program window windowed
   form=$(form_region)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/error.h"
 #include "platform/linux/name_bytes.h"
@@ -80,6 +81,17 @@ class MpvInPlaceObject final : public IInPlaceObject {
 // mpv opens a path as given, like open(2).
 std::string Utf8(const char16_t* text) { return Utf16ToNameBytes(text); }
 
+}  // namespace
+
+namespace {
+// A DRM render node (/dev/dri/renderD128, ...): some GPU that GL can use.
+bool HasRenderNode() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
+       it.increment(error))
+    if (it->path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
 }  // namespace
 
 MpvPlayer::MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication& app,
@@ -198,10 +210,14 @@ void MpvPlayer::CreateMpv() {
     set("vo", "gpu,x11");
     // wid is an X window: on a Wayland session mpv's GPU output would
     // otherwise take its Wayland context and open a window of its own.
-    // (Named, the context no longer refuses a software GL renderer as mpv's
-    // probing does; elsewhere the probing stays.)
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-      set("gpu-context", "x11egl");
+    // Named, the context no longer refuses a software GL renderer as mpv's
+    // probing does, and llvmpipe took twice the CPU of the plain X11 output
+    // on GNOME's desktop: without any GPU device (no DRM render node) GL
+    // can only be software there, so the plain output is named instead.
+    // Elsewhere the probing stays.
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+      set(HasRenderNode() ? "gpu-context" : "vo", HasRenderNode() ? "x11egl" : "x11");
+    }
   }
   set("hwdec", "auto-safe");
   // The control keeps the last picture at the end and stays idle without a

@@ -5,10 +5,10 @@
 // The picture hidden on the desktop: on Windows the desktop branch hides the
 // player's window and the control's colour-keyed overlay keeps the picture
 // on the desktop. Here a hidden player whose parent is the root window (or
-// the window the desktop lookup returns) stays mapped and is kept directly
-// above the desktop windows (desktop_stacking.h), so its picture shows
-// below every other window; hidden anywhere else it is unmapped. An empty rectangle (width or height
-// 0 or less, which X cannot size) shows nothing.
+// the window the desktop lookup returns) is shown on the desktop in the way
+// the session offers (context.desktop, desktop_path.h), below every other
+// window; hidden anywhere else it is unmapped. An empty rectangle (width or
+// height 0 or less, which X cannot size) shows nothing.
 //
 // A rectangle larger than the parent (the wallpaper video overhanging the
 // screen) is drawn only where it can be seen: the X window is cut to that
@@ -17,9 +17,9 @@
 // it at the monitor's edges, so nothing spills onto the monitor beside it.
 // The rectangle set stays the window's rectangle for everything else.
 //
-// On a Wayland desktop with the layer shell (context.picture) the hidden
-// picture on the desktop goes to that surface instead, cut to its output,
-// and the X window is unmapped: XWayland's root is never shown.
+// The rectangle stays in the root's coordinates on the desktop: the way
+// there cuts it to what it shows (the root, a layer surface's output, the
+// desktop window's monitor).
 #pragma once
 
 #include <functional>
@@ -54,33 +54,29 @@ class PlayerWindow {
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
   void Reparented();
-  // Told when the picture moves onto the Wayland surface (true) and off it.
+  // Told when the picture moves onto a surface that mpv's frames are drawn
+  // into by this program (the layer shell's, true) and off it.
   void OnLayer(std::function<void(bool)> listener) { onLayer_ = std::move(listener); }
   bool ShowsOnLayer() const { return layerShown_; }
-  // Told when the picture goes onto a desktop that nothing shows (a Wayland
-  // session without the layer shell: XWayland's desktop is drawn nowhere)
-  // and when it leaves it.
+  // Told when the picture goes onto a desktop that nothing shows (the way
+  // there has gone, as the layer shell's with its compositor) and when it
+  // leaves it.
   void OnNowhere(std::function<void(bool)> listener) { onNowhere_ = std::move(listener); }
-  // Mapped and kept above the desktop windows while hidden.
-  bool ShowsHiddenPicture() const { return hiddenPicture_; }
 
  private:
   bool OnDesktop();
-  bool OnLayer();  // the hidden picture on the desktop goes to the layer surface
+  bool OnDesktopPath();  // hidden on the desktop: the desktop's way shows it
   void Apply();
   void Place();  // the window for rect_ in the current parent
-  // The window's shape cut to visible (parent coordinates), or whole.
-  void CutTo(const Rect* visible);
 
   LinuxContext& context_;
   IWindowSystem& windows_;
   unsigned long window_ = 0;  // the X window
   bool visible_ = true;
   bool empty_ = false;
-  bool hiddenPicture_ = false;
+  bool desktopShown_ = false;
   bool layerShown_ = false;
   bool nowhere_ = false;
-  bool shaped_ = false;
   Rect rect_{};
   PictureSize picture_{};
   bool stretch_ = true;

@@ -4,12 +4,9 @@
 #include <QObject>
 #include <QScreen>
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 #include "platform/linux/wayland/layer_wallpaper.h"
-#include "platform/shared/text_buffer.h"
 
 namespace deskloop::linux_platform {
 
@@ -62,47 +59,23 @@ std::unique_ptr<DesktopPicture> ConnectDesktopPicture() {
   return std::make_unique<PrimaryFollowed>(std::move(picture));
 }
 
-bool WaylandDesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length, std::uint32_t) {
-  if (!buffer || length == 0) return false;
-  CopyToBuffer(wallpaper_, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
-  return true;
-}
-
-bool WaylandDesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t) {
-  if (!path) return false;
-  wallpaper_ = path;
-  return true;
-}
-
-bool WaylandDesktopSettings::GetWorkArea(Rect* area) {
-  // The picture fills the whole output, under any panel: the output it is
-  // (or was last) on, which the compositor may have chosen, else the
-  // primary screen.
-  if (!area) return false;
-  if (const DesktopPicture::Output out = picture_.Geometry(); out.width > 0 && out.height > 0) {
-    *area = {0, 0, out.width, out.height};
-    return true;
-  }
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return false;
-  const QRect g = screen->geometry();
-  *area = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-  return true;
-}
-
-std::uint32_t WaylandDesktopSettings::GetSysColor(int index) {
-  return index == kColorBackground ? colour_ : 0;
-}
-
-bool WaylandDesktopSettings::SetSysColors(int count, const int* elements,
-                                          const std::uint32_t* colors) {
-  if (count < 0 || (count > 0 && (!elements || !colors))) return false;
-  for (int i = 0; i < count; ++i) {
-    if (elements[i] != kColorBackground) continue;
-    colour_ = colors[i] & 0xFFFFFF;
-    picture_.SetBackdrop(colour_);
-  }
-  return true;
-}
+WaylandDesktopSettings::WaylandDesktopSettings(DesktopPicture& picture)
+    : OwnDesktopSettings([&picture](std::uint32_t colour) { picture.SetBackdrop(colour); },
+                         [&picture](Rect* area) {
+                           // The picture fills the whole output, under any
+                           // panel: the output it is (or was last) on, which
+                           // the compositor may have chosen, else the
+                           // primary screen.
+                           const DesktopPicture::Output out = picture.Geometry();
+                           if (out.width > 0 && out.height > 0) {
+                             *area = {0, 0, out.width, out.height};
+                             return true;
+                           }
+                           const QScreen* screen = QGuiApplication::primaryScreen();
+                           if (!screen) return false;
+                           const QRect g = screen->geometry();
+                           *area = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+                           return true;
+                         }) {}
 
 }  // namespace deskloop::linux_platform

@@ -7,8 +7,9 @@
 // spans every monitor, so on two side by side it alone would give the
 // picture both.
 //
-// Implements: the rectangle, and the primary monitor's own. Lacks: struts of panels on other monitors
-// that cut into the primary one (_NET_WORKAREA is one rectangle for all).
+// Implements: the rectangle, and the primary monitor's own. Lacks: struts of
+// panels on other monitors that cut into the primary one (_NET_WORKAREA is
+// one rectangle for all).
 #pragma once
 
 #include "platform/types.h"

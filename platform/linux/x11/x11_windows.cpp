@@ -104,7 +104,9 @@ Hwnd X11WindowSystem::SetParent(Hwnd child, Hwnd newParent) {
 Hwnd X11WindowSystem::GetParent(Hwnd window) {
   if (window == 0) return 0;
   const ::Window parent = x11::ParentOf(context_.display, window);
-  return parent == context_.root ? 0 : parent;
+  // The desktop window that holds the picture on a Wayland desktop is the
+  // desktop itself to the program.
+  return parent == context_.root || (parent && parent == context_.desktopWindow) ? 0 : parent;
 }
 
 bool X11WindowSystem::ScreenToClient(Hwnd window, Point* point) {
