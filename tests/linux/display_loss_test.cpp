@@ -46,17 +46,6 @@ int Reap(pid_t pid, milliseconds timeout) {
   return -1;
 }
 
-// A window manager on the test's server, as a session has: it places the
-// main window where it likes. It ends with the server.
-pid_t StartWindowManager() {
-  const char* argv[] = {"openbox", nullptr};
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return -1;
-  std::this_thread::sleep_for(milliseconds(300));
-  return pid;
-}
-
 // Picture and sound: the sound's threads are among those that met in exit().
 std::string SoundingClip() {
   return Clip("moving-tone-320x240.mp4",

@@ -48,6 +48,16 @@ void OwnXServer::Kill() {
   pid_ = -1;
 }
 
+pid_t StartWindowManager() {
+  const char* argv[] = {"openbox", nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return -1;
+  // Managing the screen before the program maps its window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return pid;
+}
+
 pid_t GuardianOf(const ChildProcess& program) {
   const std::string task = "/proc/" + std::to_string(program.Pid()) + "/task/" +
                            std::to_string(program.Pid());

@@ -27,6 +27,11 @@ class OwnXServer {
   std::string before_;
 };
 
+// A window manager (openbox) on the current DISPLAY, as a session has: it
+// places the main window where it likes, and ends with its server. Its pid,
+// -1 when it could not start.
+pid_t StartWindowManager();
+
 // The program's guardian, a child of its own named deskloop-guard; -1 when
 // it has none.
 pid_t GuardianOf(const ChildProcess& program);

@@ -15,6 +15,12 @@
 // part and mpv is told how to show the same picture in it (visible_crop.h).
 // The rectangle set stays the window's rectangle for everything else.
 //
+// The rectangle is in the parent's client coordinates: the form's are Qt's
+// logical pixels (DevicePixelsPer), and the X window gets them scaled to
+// the screen's, so that on a scaled screen (QT_SCALE_FACTOR, Xft.dpi) the
+// video fills the place the form gives it; the root's and a desktop
+// window's are X's own.
+//
 // On a Wayland desktop with the layer shell (context.picture) the hidden
 // picture on the desktop goes to that surface instead, cut to its output,
 // and the X window is unmapped: XWayland's root is never shown.
@@ -49,6 +55,8 @@ class PlayerWindow {
   // Told each new crop, before the window takes its new geometry.
   void OnCrop(std::function<void(const VisibleCrop&)> listener) { onCrop_ = std::move(listener); }
   void SetVisible(bool visible);
+  // The parent may count its coordinates in other device pixels now.
+  void Rescaled();
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
   void Reparented();
@@ -63,6 +71,8 @@ class PlayerWindow {
   bool ShowsHiddenPicture() const { return hiddenPicture_; }
 
  private:
+  // rect_ in the current parent's device pixels.
+  Rect DeviceRect(unsigned long parent) const;
   bool OnDesktop();
   bool OnLayer();  // the hidden picture on the desktop goes to the layer surface
   void Apply();
