@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/linux/own_x_server.h"
@@ -51,23 +52,107 @@ bool Green(std::uint32_t p) {
   return ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 110 && (p & 0xFF) < 110;
 }
 
+// An X server of the test's own at the scale, with a window manager, and
+// the test's own connection to it.
+class ScaledScreen {
+ public:
+  explicit ScaledScreen(const Scale& scale) : factor_("QT_SCALE_FACTOR", scale.scaleFactor) {
+    if (!server_.Started() || !(d_ = XOpenDisplay(nullptr))) return;
+    if (scale.xftDpi) {
+      const std::string resources = std::string("Xft.dpi:\t") + scale.xftDpi + "\n";
+      XChangeProperty(d_, Root(d_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources.data()),
+                      static_cast<int>(resources.size()));
+      XSync(d_, False);
+    }
+    manager_ = StartWindowManager();
+  }
+  ~ScaledScreen() {
+    if (d_) XCloseDisplay(d_);
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+    }
+  }
+  Display* D() const { return d_; }
+  // The screen's pixels at x,y.
+  std::uint32_t Pixel(const std::vector<std::uint32_t>& pixels, int x, int y) const {
+    return pixels.at(static_cast<std::size_t>(y * DisplayWidth(d_, DefaultScreen(d_)) + x));
+  }
+
+ private:
+  ScopedVariable factor_;
+  OwnXServer server_;
+  Display* d_ = nullptr;
+  pid_t manager_ = -1;
+};
+
+// The player's X window is the place between the form's two panels, in
+// the screen's pixels, and the screen shows the video all over it, up to
+// its edges, and not under the panels.
+void ExpectTheVideoFillsItsPlace(Session& s, const ScaledScreen& screen) {
+  Display* d = screen.D();
+  // The form's scale as it is now: a monitor of another scale changes it.
+  const double factor = s.Window()->devicePixelRatioF();
+  const auto device = [&](int v) { return static_cast<int>(std::lround(v * factor)); };
+  // The window manager may still be answering the form's new height.
+  const auto placed = [&] {
+    const Geometry p = GeometryOf(d, s.PlayerWindow());
+    const QRect b = s.Control<QWidget>("Panel2")->geometry();
+    return std::abs(p.y + static_cast<int>(p.height) - device(b.y())) <= 1;
+  };
+  s.WaitFor(placed, seconds(5));
+  // The place the form gives the player, in logical pixels: between the
+  // two panels, the client's whole width.
+  const QRect top = s.Control<QWidget>("Panel1")->geometry();
+  const QRect bottom = s.Control<QWidget>("Panel2")->geometry();
+  const int placeTop = device(top.y() + top.height());
+  const int placeBottom = device(bottom.y());
+  const unsigned long form = static_cast<unsigned long>(s.Window()->winId());
+  const Geometry formGeometry = GeometryOf(d, form);
+  const Geometry player = GeometryOf(d, s.PlayerWindow());
+  EXPECT_EQ(player.parent, form);
+  EXPECT_EQ(player.x, 0);
+  EXPECT_NEAR(player.y, placeTop, 1);
+  EXPECT_NEAR(static_cast<double>(player.width), formGeometry.width, 1);
+  EXPECT_NEAR(player.y + static_cast<int>(player.height), placeBottom, 1);
+
+  // What the screen shows: green all over the place, up to its edges,
+  // and not under the panels.
+  int x0 = 0, y0 = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, form, Root(d), 0, 0, &x0, &y0, &child);
+  const std::vector<std::uint32_t> pixels = RootPixels(d);
+  const auto at = [&](int x, int y) { return screen.Pixel(pixels, x0 + x, y0 + y); };
+  const int right = static_cast<int>(formGeometry.width);
+  const int middle = right / 2;
+  const int edge = 3;  // the picture's own rounding, within
+  const struct {
+    const char* where;
+    int x, y;
+    bool green;
+  } points[] = {
+      {"top left", edge, placeTop + edge, true},
+      {"top right", right - 1 - edge, placeTop + edge, true},
+      {"bottom left", edge, placeBottom - 1 - edge, true},
+      {"bottom right", right - 1 - edge, placeBottom - 1 - edge, true},
+      {"middle", middle, (placeTop + placeBottom) / 2, true},
+      {"upper panel", middle, placeTop - edge, false},
+      {"lower panel", middle, placeBottom + edge, false},
+  };
+  for (const auto& p : points)
+    EXPECT_EQ(Green(at(p.x, p.y)), p.green)
+        << p.where << " at " << p.x << "," << p.y << " in the window at " << x0 << "," << y0
+        << ": " << std::hex << at(p.x, p.y);
+}
+
 class LinuxScaledScreen : public testing::TestWithParam<Scale> {};
 
 TEST_P(LinuxScaledScreen, TheVideoFillsItsPlaceInTheWindow) {
   const Scale& scale = GetParam();
-  OwnXServer server;
-  ASSERT_TRUE(server.Started());
-  Display* d = XOpenDisplay(nullptr);
+  ScaledScreen screen(scale);
+  Display* d = screen.D();
   ASSERT_NE(d, nullptr);
-  if (scale.xftDpi) {
-    const std::string resources = std::string("Xft.dpi:\t") + scale.xftDpi + "\n";
-    XChangeProperty(d, Root(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
-    XSync(d, False);
-  }
-  const pid_t manager = StartWindowManager();
-  const ScopedVariable factor("QT_SCALE_FACTOR", scale.scaleFactor);
   {
     Session s;
     ASSERT_NEAR(s.Window()->devicePixelRatioF(), scale.factor, 0.01);
@@ -75,60 +160,59 @@ TEST_P(LinuxScaledScreen, TheVideoFillsItsPlaceInTheWindow) {
     s.AddFiles({Green640Clip()});
     ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(20)));
     s.Pump(milliseconds(600));
-
-    // The place the form gives the player, in logical pixels: between the
-    // two panels, the client's whole width.
-    const QRect top = s.Control<QWidget>("Panel1")->geometry();
-    const QRect bottom = s.Control<QWidget>("Panel2")->geometry();
-    const auto device = [&](int v) { return static_cast<int>(std::lround(v * scale.factor)); };
-    const int placeTop = device(top.y() + top.height());
-    const int placeBottom = device(bottom.y());
-    const unsigned long form = static_cast<unsigned long>(s.Window()->winId());
-    const Geometry formGeometry = GeometryOf(d, form);
-    const Geometry player = GeometryOf(d, s.PlayerWindow());
-    EXPECT_EQ(player.parent, form);
-    EXPECT_EQ(player.x, 0);
-    EXPECT_NEAR(player.y, placeTop, 1);
-    EXPECT_NEAR(static_cast<double>(player.width), formGeometry.width, 1);
-    EXPECT_NEAR(player.y + static_cast<int>(player.height), placeBottom, 1);
-
-    // What the screen shows: green all over the place, up to its edges,
-    // and not under the panels.
-    int x0 = 0, y0 = 0;
-    Window child = 0;
-    XTranslateCoordinates(d, form, Root(d), 0, 0, &x0, &y0, &child);
-    const std::vector<std::uint32_t> pixels = RootPixels(d);
-    const int width = DisplayWidth(d, DefaultScreen(d));
-    const auto at = [&](int x, int y) {
-      return pixels.at(static_cast<std::size_t>((y0 + y) * width + x0 + x));
-    };
-    const int right = static_cast<int>(formGeometry.width);
-    const int middle = right / 2;
-    const int edge = 3;  // the picture's own rounding, within
-    const struct {
-      const char* where;
-      int x, y;
-      bool green;
-    } points[] = {
-        {"top left", edge, placeTop + edge, true},
-        {"top right", right - 1 - edge, placeTop + edge, true},
-        {"bottom left", edge, placeBottom - 1 - edge, true},
-        {"bottom right", right - 1 - edge, placeBottom - 1 - edge, true},
-        {"middle", middle, (placeTop + placeBottom) / 2, true},
-        {"upper panel", middle, placeTop - edge, false},
-        {"lower panel", middle, placeBottom + edge, false},
-    };
-    for (const auto& p : points)
-      EXPECT_EQ(Green(at(p.x, p.y)), p.green)
-          << p.where << " at " << p.x << "," << p.y << " in the window at " << x0 << "," << y0
-          << ": " << std::hex << at(p.x, p.y);
+    ExpectTheVideoFillsItsPlace(s, screen);
     s.Close();
   }
-  XCloseDisplay(d);
-  if (manager > 0) {
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
+}
+
+// The picture on the desktop counts in X's pixels at every scale: it covers
+// the whole screen, not a part of it as large as the logical screen.
+TEST_P(LinuxScaledScreen, ThePictureOnTheDesktopCoversTheScreen) {
+  const Scale& scale = GetParam();
+  ScaledScreen screen(scale);
+  Display* d = screen.D();
+  ASSERT_NE(d, nullptr);
+  Session s;
+  ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
+  s.Pump(milliseconds(600));
+  const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+  const Geometry player = GeometryOf(d, s.PlayerWindow());
+  EXPECT_EQ(player.parent, Root(d));
+  EXPECT_LE(player.x, 0);
+  EXPECT_LE(player.y, 0);
+  EXPECT_GE(player.x + static_cast<int>(player.width), width);
+  EXPECT_GE(player.y + static_cast<int>(player.height), height);
+  const std::vector<std::uint32_t> pixels = RootPixels(d);
+  for (const auto& [x, y] : {std::pair{2, 2}, {width - 3, 2}, {2, height - 3}, {width - 3, height - 3}})
+    EXPECT_TRUE(Green(screen.Pixel(pixels, x, y))) << "at " << x << "," << y << ": " << std::hex
+                                                   << screen.Pixel(pixels, x, y);
+  s.Close();
+}
+
+// Two monitors of different scales (QT_SCREEN_SCALE_FACTORS), the form
+// moved from the one onto the other: the video follows the form's new scale.
+TEST(LinuxScaledMonitors, TheVideoFollowsTheFormOntoAMonitorOfAnotherScale) {
+  const ScopedVariable factors("QT_SCREEN_SCALE_FACTORS", "deskloop-left=1;deskloop-right=2");
+  ScaledScreen screen(Scale{"", nullptr, nullptr, 1});
+  Display* d = screen.D();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(std::system("xrandr --setmonitor deskloop-left 640/170x1024/270+0+0 none && "
+                        "xrandr --setmonitor deskloop-right 640/170x1024/270+640+0 none"),
+            0);
+  Session s;
+  s.ClickCheckBox();
+  s.AddFiles({Green640Clip()});
+  ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("state 3") > 0; }, seconds(20)));
+  const unsigned long form = static_cast<unsigned long>(s.Window()->winId());
+  for (const auto& [x, factor] : {std::pair{40, 1.0}, {780, 2.0}, {40, 1.0}}) {
+    SCOPED_TRACE("the form at " + std::to_string(x));
+    XMoveWindow(d, form, x, 100);
+    XSync(d, False);
+    ASSERT_TRUE(s.WaitFor([&] { return s.Window()->devicePixelRatioF() == factor; }, seconds(5)));
+    s.Pump(milliseconds(300));
+    ExpectTheVideoFillsItsPlace(s, screen);
   }
+  s.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
