@@ -34,8 +34,9 @@ constexpr int kGraceMs = 2000;
 volatile sig_atomic_t gTerminated = 0;
 void OnTerminate(int) { gTerminated = 1; }
 
-// The server and its root are gone: nothing is left to restore.
-int OnBrokenConnection(Display*) { _exit(0); }
+// The server and its root are gone: nothing is left to restore, and the
+// guardian ends as the program does when its display is lost.
+int OnBrokenConnection(Display*) { _exit(1); }
 
 // The socket as fd 3, stdio on /dev/null, every other inherited file
 // closed: the guardian must not keep a pipe of whoever started the program
@@ -148,11 +149,13 @@ void Restore(Display* d, const RootWallpaper& saved, bool coloured, std::uint32_
   sigprocmask(SIG_SETMASK, &others, nullptr);
   if (saved) {
     if (!d) d = XOpenDisplay(nullptr);
-    if (d) {
-      Restore(d, *saved, coloured, colour);
-      XCloseDisplay(d);
-    }
+    // A wallpaper that could not be put back: the server is gone.
+    if (!d) _exit(1);
+    Restore(d, *saved, coloured, colour);
   }
+  // Closing waits for the server's answer: a server gone meanwhile ends the
+  // guardian through OnBrokenConnection.
+  if (d) XCloseDisplay(d);
   _exit(0);
 }
 

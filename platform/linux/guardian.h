@@ -8,7 +8,8 @@
 // connection with the first saved one and, when the socket closes while a
 // saved wallpaper is not yet back, puts it back on that connection as the
 // desktop settings would (root_wallpaper.h). It ends with the program, or
-// as soon as that connection breaks (the server and its root are gone).
+// as soon as that connection breaks (the server and its root are gone),
+// then with status 1, as the program ends when its display is lost.
 // The signals a terminal sends do not reach it; a SIGTERM (a log-out, a
 // session manager) ends it once the program has ended, or after a short
 // wait for it, restoring if the program died meanwhile. Its stdio is

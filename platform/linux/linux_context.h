@@ -71,6 +71,10 @@ struct LinuxContext {
   std::map<Hwnd, Rect> playerRectangles;
   // Called after SetParent has moved a window, keyed by their owner.
   std::map<const void*, std::function<void(Hwnd)>> reparentListeners;
+  // Called with one of the program's windows when it may count its client
+  // coordinates in other device pixels (it went onto a screen of another
+  // scale), keyed by their owner.
+  std::map<const void*, std::function<void(Hwnd)>> scaleListeners;
 
   EventTap tap;
   // For tests and benchmarks, never set by the program: mpv options applied
@@ -83,6 +87,12 @@ struct LinuxContext {
     if (tap) tap(line);
   }
 };
+
+// How many device pixels (X's) one of window's client coordinates is: the
+// program's own windows count in the form library's pixels, which Qt scales
+// by the window's device pixel ratio (QT_SCALE_FACTOR, Xft.dpi, a screen's
+// scale); any other window counts in X's own, 1 (qt_form.cpp).
+double DevicePixelsPer(const LinuxContext& context, Hwnd window);
 
 // Queues message for one of the program's windows (qt_form.cpp); false for
 // any other window.

@@ -17,6 +17,7 @@
 #include "platform/linux/x11/root_path.h"
 #include "platform/linux/x11/xwayland.h"
 #include "platform/linux/x11/desktop_stacking.h"
+#include "platform/linux/x11/display_loss.h"
 #include "platform/linux/guardian.h"
 #include "platform/linux/qt/qt_application.h"
 #include "platform/linux/qt/qt_form_library.h"
@@ -50,6 +51,7 @@ bool Said(const char* name, const char* value = nullptr) {
 }  // namespace
 
 LinuxPlatform::LinuxPlatform() {
+  ExitUnlessDisplayOpens();
   // Forked while this is the only thread: the guardian lives on plain
   // read() and Xlib.
   guardian_ = std::make_unique<Guardian>();
@@ -66,6 +68,7 @@ LinuxPlatform::LinuxPlatform() {
   auto* x11 = qt_->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->display()) throw std::runtime_error("deskloop needs an X11 display");
   context_.display = x11->display();
+  displayLoss_ = std::make_unique<DisplayLossWatch>(context_.display);
   context_.root = x11::DefaultRoot(context_.display);
   signals_ = std::make_unique<SignalWatch>(context_);
   stacking_ = std::make_unique<DesktopStacking>(x11::DisplayName(context_.display));
@@ -147,6 +150,7 @@ LinuxPlatform::~LinuxPlatform() {
   stacking_.reset();
   signals_.reset();
   if (context_.display) x11::Sync(context_.display);
+  displayLoss_.reset();
   qt_.reset();
   context_.guardian = nullptr;
   guardian_.reset();

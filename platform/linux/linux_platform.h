@@ -3,7 +3,9 @@
 // for the window system and the desktop settings.
 //
 // Implements: every interface of platform/*.h and CreateNativePlatform; at
-// start-up it forks the guardian (guardian.h) before Qt starts any thread,
+// start-up it ends at once without a display that opens, and later as soon
+// as the display is lost (x11/display_loss.h); it forks the guardian
+// (guardian.h) before Qt starts any thread,
 // watches the closing signals (signal_watch.h), keeps the picture on the
 // desktop above the desktop windows (desktop_stacking.h), follows what
 // covers the picture (cover_watch.h) and loads Qt's own
@@ -34,6 +36,7 @@ class Guardian;
 class DesktopStacking;
 class CoverWatch;
 class SignalWatch;
+class DisplayLossWatch;
 
 class LinuxPlatform final : public NativePlatform {
  public:
@@ -55,6 +58,7 @@ class LinuxPlatform final : public NativePlatform {
   LinuxContext context_;
   std::unique_ptr<Guardian> guardian_;
   std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<DisplayLossWatch> displayLoss_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<DesktopStacking> stacking_;
   std::unique_ptr<CoverWatch> cover_;

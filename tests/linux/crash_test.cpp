@@ -10,17 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "tests/linux/child_process.h"
+#include "tests/linux/own_x_server.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -157,74 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, LinuxClosingSignal, testing::Values(SIGTERM, S
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
-
-// The program's guardian, a child of its own named deskloop-guard.
-pid_t GuardianOf(const ChildProcess& program) {
-  const std::string task = "/proc/" + std::to_string(program.Pid()) + "/task/" +
-                           std::to_string(program.Pid());
-  std::ifstream children(task + "/children");
-  for (pid_t pid; children >> pid;) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "deskloop-guard") return pid;
-  }
-  return -1;
-}
-
-// Ended (a zombie of its parent counts), within timeout.
-bool EndsWithin(pid_t pid, milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    // pid (comm) state ...: the state follows the last ')'.
-    const auto close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-      return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-}
-
-// An X server of the test's own, which it can kill, with DISPLAY naming it
-// while it lives.
-class OwnXServer {
- public:
-  OwnXServer() {
-    if (const char* d = std::getenv("DISPLAY")) before_ = d;
-    int ends[2];
-    if (pipe(ends) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp", "-noreset", nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string number;
-    for (char c; read(ends[0], &c, 1) == 1 && c != '\n';) number += c;
-    close(ends[0]);
-    if (pid_ > 0 && !number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  ~OwnXServer() {
-    Kill();
-    setenv("DISPLAY", before_.c_str(), 1);
-  }
-  bool Started() const { return pid_ > 0 && std::getenv("DISPLAY") != before_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string before_;
-};
 
 // The server gone (a log-out, a crash), the guardian has nothing left to
 // restore and ends, whatever became of the program: here it is stopped, so

@@ -107,6 +107,7 @@ MpvPlayer::MpvPlayer(LinuxContext& context, IWindowSystem& windows, IApplication
 
 MpvPlayer::~MpvPlayer() {
   context_.reparentListeners.erase(this);
+  context_.scaleListeners.erase(this);
   if (renderer_) {
     context_.picture->OnChange(nullptr);
     context_.picture->Attach(nullptr);
@@ -164,6 +165,9 @@ Hwnd MpvPlayer::Handle() {
     });
   context_.reparentListeners[this] = [this](Hwnd h) {
     if (window_ && h == window_->Id()) window_->Reparented();
+  };
+  context_.scaleListeners[this] = [this](Hwnd h) {
+    if (window_ && windows_.GetParent(window_->Id()) == h) window_->Rescaled();
   };
   if (!settings_.url.empty()) PutURL(settings_.url.c_str());
   return window_->Id();

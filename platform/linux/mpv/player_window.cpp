@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "desktop/window_lookup.h"
 #include "platform/linux/desktop_path.h"
@@ -23,10 +24,11 @@ PlayerWindow::PlayerWindow(LinuxContext& context, IWindowSystem& windows, unsign
   a.override_redirect = True;
   empty_ = initial.width <= 0 || initial.height <= 0;
   rect_ = {initial.left, initial.top, initial.left + initial.width, initial.top + initial.height};
-  crop_.window = rect_;
-  window_ = XCreateWindow(d, parent, initial.left, initial.top,
-                          static_cast<unsigned>(std::max(initial.width, 1)),
-                          static_cast<unsigned>(std::max(initial.height, 1)), 0,
+  const Rect device = DeviceRect(parent);
+  crop_.window = device;
+  window_ = XCreateWindow(d, parent, device.left, device.top,
+                          static_cast<unsigned>(std::max(device.right - device.left, 1)),
+                          static_cast<unsigned>(std::max(device.bottom - device.top, 1)), 0,
                           CopyFromParent, InputOutput, CopyFromParent,
                           CWBackPixel | CWOverrideRedirect, &a);
   x11::SetClassHint(d, window_, "deskloop", "WindowsMediaPlayer1");
@@ -76,12 +78,30 @@ void PlayerWindow::Place() {
     if (desktopShown_) context_.desktop->Show(window_, crop_.window);
     return;
   }
-  crop_ = CutToParent(context_, window_, rect_, picture_, stretch_);
+  // In the window mode the form's logical pixels become the screen's.
+  const Rect device = DeviceRect(x11::ParentOf(context_.display, window_));
+  crop_ = CutToParent(context_, window_, device, picture_, stretch_);
   if (onCrop_) onCrop_(crop_);
   const Rect& w = crop_.window;
   XMoveResizeWindow(context_.display, window_, w.left, w.top,
                     static_cast<unsigned>(w.right - w.left),
                     static_cast<unsigned>(w.bottom - w.top));
+}
+
+Rect PlayerWindow::DeviceRect(unsigned long parent) const {
+  const double scale = DevicePixelsPer(context_, parent);
+  if (scale == 1) return rect_;
+  // Each edge scaled, as Qt places the form's other controls: the place
+  // meets theirs without a gap or an overlap. Held within X's coordinates.
+  const auto edge = [scale](int v) {
+    return static_cast<int>(std::clamp(std::lround(v * scale), -32768L, 32767L));
+  };
+  return {edge(rect_.left), edge(rect_.top), edge(rect_.right), edge(rect_.bottom)};
+}
+
+void PlayerWindow::Rescaled() {
+  if (!empty_) Place();
+  XFlush(context_.display);
 }
 
 void PlayerWindow::SetVisible(bool visible) {

@@ -17,9 +17,13 @@
 // it at the monitor's edges, so nothing spills onto the monitor beside it.
 // The rectangle set stays the window's rectangle for everything else.
 //
-// The rectangle stays in the root's coordinates on the desktop: the way
-// there cuts it to what it shows (the root, a layer surface's output, the
-// desktop window's monitor).
+// The rectangle is in the parent's client coordinates: the form's are Qt's
+// logical pixels (DevicePixelsPer), and the X window gets them scaled to
+// the screen's, so that on a scaled screen (QT_SCALE_FACTOR, Xft.dpi) the
+// video fills the place the form gives it. On the desktop it stays in the
+// root's coordinates, X's own: the way there cuts it to what it shows (the
+// root's primary monitor, a layer surface's output, the desktop window's
+// monitor).
 #pragma once
 
 #include <functional>
@@ -51,6 +55,8 @@ class PlayerWindow {
   // Told each new crop, before the window takes its new geometry.
   void OnCrop(std::function<void(const VisibleCrop&)> listener) { onCrop_ = std::move(listener); }
   void SetVisible(bool visible);
+  // The parent may count its coordinates in other device pixels now.
+  void Rescaled();
   bool Visible() const { return visible_; }
   // The window may have a new parent: the hidden picture follows the rule.
   void Reparented();
@@ -64,6 +70,8 @@ class PlayerWindow {
   void OnNowhere(std::function<void(bool)> listener) { onNowhere_ = std::move(listener); }
 
  private:
+  // rect_ in the current parent's device pixels.
+  Rect DeviceRect(unsigned long parent) const;
   bool OnDesktop();
   bool OnDesktopPath();  // hidden on the desktop: the desktop's way shows it
   void Apply();

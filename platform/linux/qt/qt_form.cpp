@@ -23,7 +23,12 @@ bool FormWindow::event(QEvent* e) {
     owner_.MessageArrived(*static_cast<PostedMessageEvent*>(e));
     return true;
   }
-  return QWidget::event(e);
+  const bool handled = QWidget::event(e);
+  // Qt keeps the logical size on a screen of another scale and gives the
+  // native window its new device size; what is placed in device pixels
+  // inside it follows.
+  if (e->type() == QEvent::ScreenChangeInternal) owner_.ScaleMayHaveChanged();
+  return handled;
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
@@ -52,6 +57,7 @@ QtForm::QtForm(LinuxContext& context, QtApplication& app, const std::string& cla
   window_->resize(width_, height_);
   // The native window exists from here on, hidden, as a form's handle does.
   handle_ = static_cast<Hwnd>(window_->winId());
+  scale_ = window_->devicePixelRatioF();
   x11::SetClassHint(context_.display, handle_, "deskloop", className);
   x11::Flush(context_.display);
   context_.messageTargets[handle_] = window_;
@@ -122,6 +128,15 @@ void QtForm::Closing() {
   app_.MainWindowDestroyed();
 }
 
+void QtForm::ScaleMayHaveChanged() {
+  const double scale = window_->devicePixelRatioF();
+  if (scale == scale_) return;
+  scale_ = scale;
+  // Copied: a listener may change the set.
+  const auto listeners = context_.scaleListeners;
+  for (const auto& [owner, listener] : listeners) listener(handle_);
+}
+
 void QtForm::MessageArrived(PostedMessageEvent& m) {
   m.Settle();
   char text[16];
@@ -131,6 +146,13 @@ void QtForm::MessageArrived(PostedMessageEvent& m) {
   if (it == messageHandlers_.end() || !it->second) return;
   const Handler handler = it->second;  // the handler may replace itself
   CatchAndShow(app_, handler);
+}
+
+double DevicePixelsPer(const LinuxContext& context, Hwnd window) {
+  const auto it = context.messageTargets.find(window);
+  const auto* widget = it == context.messageTargets.end() ? nullptr
+                                                         : qobject_cast<QWidget*>(it->second);
+  return widget ? widget->devicePixelRatioF() : 1.0;
 }
 
 bool PostToProgramWindow(LinuxContext& context, Hwnd window, std::uint32_t message,

@@ -4,8 +4,10 @@
 //
 // Implements: IForm, with the client size kept as the program last set or the
 // window system last reported it, so that SetClientHeight can run the resize
-// handler before it returns. Lacks: a position of its own (the window system
-// chooses it).
+// handler before it returns. Its client coordinates are Qt's logical pixels,
+// which Qt scales to the screen's (DevicePixelsPer); a change of scale is
+// told to the context's scale listeners. Lacks: a position of its own (the
+// window system chooses it).
 #pragma once
 
 #include <QEvent>
@@ -78,6 +80,8 @@ class QtForm final : public IForm {
   void SizeReported(std::int32_t width, std::int32_t height);
   void Closing();
   void MessageArrived(PostedMessageEvent& m);
+  // Tells the scale listeners when the device pixel ratio has changed.
+  void ScaleMayHaveChanged();
 
  private:
   void SizeChanged(std::int32_t width, std::int32_t height);
@@ -86,6 +90,7 @@ class QtForm final : public IForm {
   QtApplication& app_;
   QPointer<FormWindow> window_;
   Hwnd handle_ = 0;
+  double scale_ = 1;  // the device pixel ratio last told
   std::int32_t width_;
   std::int32_t height_;
   bool shown_ = false;
