@@ -4,6 +4,8 @@
 // media-error path (retried once, then the list stops there).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -79,15 +81,19 @@ TEST_P(LinuxLocalOnly, NothingItNamesIsFetchedAndTheItemIsAMediaError) {
   Listener server;
   const std::string item = Written(GetParam(), server);
   Session s;
-  s.AddFiles({item, Red320Clip()});
+  const std::string good = Red320Clip();
+  s.AddFiles({item, good});
   ASSERT_TRUE(s.WaitFor([&] { return s.CountEvent("error") >= 2 && s.CountEvent("state 10") >= 2; },
                         seconds(15)))
       << "the item stalled instead of failing";
   s.Pump(milliseconds(1000));
   EXPECT_EQ(server.Knocks(), 0) << "a request reached the network";
+  // Given up after its retry, the item is passed over for the next entry.
   EXPECT_TRUE(InOrder(s.Events(), {"url " + item, "play", "error", "state 10", "play", "error",
-                                   "state 10"}));
-  EXPECT_EQ(s.CountEvent("open 13"), 0u);
+                                   "state 10", "url " + good}));
+  const auto events = s.Events();
+  const auto next = std::find(events.begin(), events.end(), "url " + good);
+  EXPECT_EQ(std::count(events.begin(), next, std::string("open 13")), 0) << "the item opened";
   EXPECT_TRUE(s.ErrorBoxes().empty());
 }
 
