@@ -26,8 +26,9 @@ packages=(
   # and under weston, a compositor without the layer shell
   weston
   # what covers the picture: xcb's shape and screen saver extensions; the
-  # frames put into the player's window on a Wayland desktop: xcb's shm
-  libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev
+  # frames put into the player's window on a Wayland desktop: xcb's shm;
+  # whether a compositor redirects the root's background reading: composite
+  libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev libxcb-composite0-dev
 )
 
 missing=()
