@@ -12,7 +12,7 @@
 # Arguments: the row (feh, picom, pcmanfm, xfdesktop, xfdesktop-composited,
 # xfwm4-composited), the test program (deskloop_linux_child), the clip, a
 # work folder.
-set -euo pipefail
+set -Eeuo pipefail
 row=$1 child=$(realpath "$2") clip=$(realpath "$3") work=$(realpath -m "$4")
 rm -rf "$work"
 export HOME=$work/home
@@ -33,6 +33,8 @@ fail() {
   tail -n 20 "$work/program.log" "$work/desktop.log" >&2 2>/dev/null || true
   exit 1
 }
+# A step that fails on its own (the X server gone, say) says which.
+trap 'fail "line $LINENO failed: $BASH_COMMAND"' ERR
 
 wallpaper=$work/pattern.png
 convert -size 96x96 pattern:checkerboard -fill '#3a6ea5' -opaque black "$wallpaper"
@@ -115,10 +117,15 @@ properties() {
 properties >"$work/before.txt"
 import -window root "$work/before.png"
 
-# A user's session: a locale of their language. libmpv still wants C
-# numbers from its environment.
+# A user's session: a locale of their language, made for the row where the
+# machine has none. libmpv still wants C numbers from its environment.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  export LOCPATH=$work/locale
+  mkdir -p "$LOCPATH"
+  localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8" 2>>"$work/desktop.log" ||
+    fail "cannot make the ja_JP.UTF-8 locale"
+fi
 export LANG=ja_JP.UTF-8 LC_NUMERIC=C
-locale -a | grep -qix 'ja_JP.utf-\?8' || fail "no ja_JP.UTF-8 locale (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)"
 
 # Starts the program (child mode $1) and waits until the video is on the
 # desktop.
@@ -139,7 +146,8 @@ start_program() {
 # with room for its frame and shadow) painted out.
 shot_without_window() {
   local id geometry x y w h
-  id=$(xdotool search --name '^Form1$' | head -n 1)
+  id=$(xdotool search --name '^Form1$' | head -n 1) || true
+  [[ -n $id ]] || fail "no main window"
   geometry=$(xwininfo -id "$id")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
