@@ -23,7 +23,8 @@
 // written to any desktop environment's settings, and no other client's
 // resources are freed but a setter's wallpaper that another setter replaced
 // during the blank (root_wallpaper.h). Lacks: other system colours than
-// COLOR_BACKGROUND (read 0, set ignored).
+// COLOR_BACKGROUND (read 0, set ignored); under a compositor, the colour
+// before any is set (what the compositor shows at the corner is read).
 #pragma once
 
 #include <cstdint>
