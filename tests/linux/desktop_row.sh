@@ -65,8 +65,10 @@ settle() {
     sleep 0.25
   done
 }
-differing() {  # pixels that differ between two images
-  compare -metric AE "$1" "$2" null: 2>&1 || true
+differing() {  # pixels that differ between two images, or compare's error
+  # compare writes counts of a million and more as 1.29928e+06.
+  compare -metric AE "$1" "$2" null: 2>&1 |
+    awk '/^[0-9.]+(e\+[0-9]+)?$/ { printf "%.0f\n", $1; next } { print }' || true
 }
 
 case $row in
