@@ -29,8 +29,9 @@ packages=(
   # helper's D-Bus calls in python3-gi), with a sound server
   gnome-shell gnome-shell-extension-desktop-icons-ng python3-gi pulseaudio
   # what covers the picture: xcb's shape and screen saver extensions; the
-  # frames put into the player's window on a Wayland desktop: xcb's shm
-  libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev
+  # frames put into the player's window on a Wayland desktop: xcb's shm;
+  # whether a compositor redirects the root's background reading: composite
+  libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev libxcb-composite0-dev
   # a real sound server and its recorder for the sound over a cover, and mpv
   # itself as the hand-over's reference in the cover benchmark
   pulseaudio pulseaudio-utils mpv

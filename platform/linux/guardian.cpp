@@ -58,10 +58,18 @@ int KeepOnlySocket(int socket) {
   return kSocket;
 }
 
-void Restore(Display* d, const RootWallpaper& saved, bool coloured, std::uint32_t colour) {
+// How the background read just after the program gave the root a colour
+// since the wallpaper was saved: unread when it has not, or when a
+// compositor kept the reading from the background.
+struct Blank {
+  bool read = false;
+  std::uint32_t colour = 0;
+};
+
+void Restore(Display* d, const RootWallpaper& saved, const Blank& blank) {
   // A background the user gave the root meanwhile stays, as the program
-  // would leave it (x11_desktop.h).
-  if (!coloured || StillShows(d, DefaultRootWindow(d), colour))
+  // would leave it (x11_desktop.h); one that cannot be told does not.
+  if (!blank.read || !BackgroundChanged(d, DefaultRootWindow(d), blank.colour))
     linux_platform::PutBack(d, DefaultRootWindow(d), saved);
   else
     FreeReplaced(d, DefaultRootWindow(d), saved);
@@ -90,8 +98,7 @@ void Restore(Display* d, const RootWallpaper& saved, bool coloured, std::uint32_
   // the program.
   Display* d = nullptr;
   std::optional<RootWallpaper> saved;
-  bool coloured = false;  // the program has given the root a colour since
-  std::uint32_t colour = 0;  // as the root read just after it was shown
+  Blank blank;
   std::optional<std::chrono::steady_clock::time_point> deadline;
   std::string pending;
   char chunk[512];
@@ -128,15 +135,17 @@ void Restore(Display* d, const RootWallpaper& saved, bool coloured, std::uint32_
       pending.erase(0, end + 1);
       if (line.rfind(kSaved, 0) == 0) {
         saved = Decode(line.substr(std::char_traits<char>::length(kSaved)));
-        coloured = false;
+        blank = {};
         if (!d) d = XOpenDisplay(nullptr);
       } else if (line.rfind(kShows, 0) == 0) {
-        coloured = true;
-        colour = static_cast<std::uint32_t>(
-            std::strtoul(line.c_str() + std::char_traits<char>::length(kShows), nullptr, 16));
+        const char* reading = line.c_str() + std::char_traits<char>::length(kShows);
+        char* end = nullptr;
+        const unsigned long colour = std::strtoul(reading, &end, 16);
+        // "-": unread, under a compositor.
+        blank = {end != reading && *end == '\0', static_cast<std::uint32_t>(colour)};
       } else if (line == kPutBack) {
         saved.reset();
-        coloured = false;
+        blank = {};
       }
     }
   }
@@ -151,7 +160,7 @@ void Restore(Display* d, const RootWallpaper& saved, bool coloured, std::uint32_
     if (!d) d = XOpenDisplay(nullptr);
     // A wallpaper that could not be put back: the server is gone.
     if (!d) _exit(1);
-    Restore(d, *saved, coloured, colour);
+    Restore(d, *saved, blank);
   }
   // Closing waits for the server's answer: a server gone meanwhile ends the
   // guardian through OnBrokenConnection.
@@ -191,9 +200,9 @@ void Guardian::Saved(const RootWallpaper& saved) { Tell(kSaved + Encode(saved));
 
 void Guardian::PutBack() { Tell(kPutBack); }
 
-void Guardian::Shows(std::uint32_t colour) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%x", colour);
+void Guardian::Shows(std::optional<std::uint32_t> reading) {
+  char hex[16] = "-";
+  if (reading) std::snprintf(hex, sizeof hex, "%x", *reading);
   Tell(kShows + std::string(hex));
 }
 

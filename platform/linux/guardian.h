@@ -28,6 +28,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/linux/x11/root_wallpaper.h"
 
@@ -43,10 +44,11 @@ class Guardian {
 
   void Saved(const RootWallpaper& saved);
   void PutBack();
-  // How the root read (ShownColour) just after the program gave it a colour
-  // since Saved: a root that reads otherwise when the program dies is left
-  // as it is.
-  void Shows(std::uint32_t reading);
+  // How the root's background read (BackgroundColour) just after the
+  // program gave it a colour since Saved, or nothing under a compositor: a
+  // background that reads otherwise when the program dies is left as it
+  // is; without a reading the saved wallpaper goes back.
+  void Shows(std::optional<std::uint32_t> reading);
 
  private:
   void Tell(const std::string& line);

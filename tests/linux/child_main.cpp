@@ -12,8 +12,8 @@
 //          then "toggled", and then runs as run does
 //   window clicks the box off once (the video back in the window), prints
 //          "windowed", and then runs as run does
-// The second argument is the clip. With a third, the main window moves to
-// 0,0 first, out of the region the desktop tests watch.
+// The second argument is the clip. The window manager places the main
+// window, as it places a user's.
 // Alone, "listen" claims the session as the program does, prints
 // "listening", then "entry <name>" for each entry as it is added, for 30 s.
 #include <QWidget>
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string mode = argv[1];
   Session s;
-  if (argc > 3) s.Window()->move(0, 0);
   if (!s.PlayOnTheDesktop(argv[2])) {
     std::puts("not blanked");
     return 3;

@@ -35,7 +35,7 @@ timeout 600 env -u WAYLAND_DISPLAY bash tests/linux/on_xvfb.sh -screen 0 1280x10
 
 # The desktop table: each desktop started for real from Debian's packages,
 # each on an X server and session bus of its own (tests/linux/desktop_row.sh).
-for row in feh picom pcmanfm two-monitors xfdesktop xfdesktop-composited; do
+for row in feh picom xfwm4-composited pcmanfm two-monitors xfdesktop xfdesktop-composited; do
   timeout 120 env -u WAYLAND_DISPLAY bash tests/linux/on_xvfb.sh -screen 0 1280x1024x24 -nolisten tcp -- \
     dbus-run-session -- \
     bash tests/linux/desktop_row.sh "$row" "$build/tests/linux/deskloop_linux_child" \

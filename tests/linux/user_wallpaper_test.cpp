@@ -1,13 +1,18 @@
 // A wallpaper or colour the user sets while the video is on the desktop is
 // theirs: neither the program's close nor the guardian puts the saved one
 // over it, and the setter's wallpaper it replaced is freed, as setters free
-// each other's, not kept in the server for the rest of the session.
+// each other's, not kept in the server for the rest of the session. Under a
+// compositor the root's background cannot be read, so a colour set there
+// cannot be told, and every ending puts the saved wallpaper back.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -20,11 +25,42 @@
 // Xlib last: its macros clash with Qt's and the program's names.
 #include <X11/Xlib.h>
 
+extern char** environ;
+
 namespace deskloop::linux_tests {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// picom compositing the display for one test, as the desktop row starts it.
+class Picom {
+ public:
+  Picom() {
+    char arg0[] = "picom", arg1[] = "--backend", arg2[] = "xrender", arg3[] = "--config",
+         arg4[] = "/dev/null";
+    char* argv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
+    if (posix_spawnp(&pid_, "picom", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    Display* d = XOpenDisplay(nullptr);
+    const Atom selection = XInternAtom(d, "_NET_WM_CM_S0", False);
+    for (int i = 0; i < 500 && XGetSelectionOwner(d, selection) == None; ++i) usleep(10000);
+    running_ = XGetSelectionOwner(d, selection) != None;
+    XCloseDisplay(d);
+    // Its first frame drawn.
+    std::this_thread::sleep_for(milliseconds(300));
+  }
+  ~Picom() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
@@ -99,6 +135,90 @@ TEST(LinuxUserWallpaper, AColourSetDuringTheBlankStaysWhenTheProgramIsKilled) {
   EXPECT_TRUE(AllOf(d, qRgb(0xC0, 0x20, 0x40))) << "the guardian went over the user's colour";
   XCloseDisplay(d);
 }
+
+// Whether the screen shows pixels again within a few seconds: a compositor
+// draws the wallpaper put back in its next frame.
+bool ScreenComesBack(_XDisplay* d, const std::vector<std::uint32_t>& pixels) {
+  for (int i = 0; i < 30; ++i) {
+    if (RootPixels(d) == pixels) return true;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  return false;
+}
+
+struct CompositedEnding {
+  const char* name;
+  bool killed;   // SIGKILL, the guardian restores; else the window closes
+  bool colour;   // xsetroot -solid during the blank
+};
+
+void PrintTo(const CompositedEnding& e, std::ostream* out) { *out << e.name; }
+
+class LinuxUserWallpaperComposited : public testing::TestWithParam<CompositedEnding> {};
+
+// Other programs' windows over the top left corner: one while the video
+// goes onto the desktop, another at the ending. What a compositor shows
+// there differs between the two, whatever the root's background is.
+unsigned long Popup(_XDisplay* d, unsigned long pixel) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = pixel;
+  const unsigned long w = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 240, 60, 0, CopyFromParent,
+                                        InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(d, w);
+  XSync(d, False);
+  std::this_thread::sleep_for(milliseconds(100));
+  return w;
+}
+
+TEST_P(LinuxUserWallpaperComposited, TheSavedWallpaperGoesBack) {
+  const CompositedEnding& ending = GetParam();
+  _XDisplay* d = XOpenDisplay(nullptr);
+  ClearWorkArea(d);
+  const unsigned long wallpaper = SetRetainedRootPixmap();
+  Picom picom;
+  ASSERT_TRUE(picom.Running()) << "picom did not start";
+  const auto before = RootPixels(d);
+  const unsigned long first = Popup(d, 0x20A0E0);
+  unsigned long second = 0;
+  const auto during = [&] {
+    XDestroyWindow(d, first);
+    second = Popup(d, 0xE0A020);
+    if (ending.colour) {
+      ASSERT_TRUE(Shell("xsetroot -solid '#C02040'"));
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  };
+  if (ending.killed) {
+    ChildProcess program({"wait", Green640Clip()});
+    ASSERT_TRUE(program.WaitForLine("blanked", seconds(30))) << program.Output();
+    during();
+    program.Signal(SIGKILL);
+    ASSERT_NE(program.Wait(seconds(10)), -1);
+  } else {
+    Session s;
+    // Where a window manager may put it: not over the top left corner.
+    s.Window()->move(400, 300);
+    ASSERT_TRUE(s.PlayOnTheDesktop(Green640Clip()));
+    s.Pump(milliseconds(300));
+    during();
+    s.Close();
+  }
+  XDestroyWindow(d, second);
+  XSync(d, False);
+  EXPECT_TRUE(ScreenComesBack(d, before)) << "the screen does not show the wallpaper again";
+  EXPECT_EQ(RootPixmapProperty(d, "_XROOTPMAP_ID"), wallpaper);
+  EXPECT_EQ(RootPixmapProperty(d, "ESETROOT_PMAP_ID"), wallpaper);
+  XCloseDisplay(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderPicom, LinuxUserWallpaperComposited,
+    testing::Values(CompositedEnding{"Close", false, false}, CompositedEnding{"Kill", true, false},
+                    CompositedEnding{"CloseAfterAColour", false, true},
+                    CompositedEnding{"KillAfterAColour", true, true}),
+    [](const testing::TestParamInfo<CompositedEnding>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace deskloop::linux_tests

@@ -24,6 +24,32 @@ bool StillTheSame(Display* d, const SavedPixmap& p) {
   return p.id != 0 && x11::ShapeOf(d, p.id) == p.shape;
 }
 
+struct Reading {
+  std::uint32_t colour = 0;
+  bool redirected = false;  // the compositor's picture, not the background
+};
+
+Reading ReadBackground(Display* d, ::Window root) {
+  // A window that paints its parent's background shows it, above
+  // everything else for the moment it is mapped.
+  XSetWindowAttributes a{};
+  a.background_pixmap = ParentRelative;
+  a.override_redirect = True;
+  const ::Window probe = XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWBackPixmap | CWOverrideRedirect, &a);
+  XMapRaised(d, probe);
+  XSync(d, False);
+  Reading r;
+  r.redirected = x11::Redirected(d, probe);
+  if (XImage* image = XGetImage(d, probe, 0, 0, 1, 1, AllPlanes, ZPixmap)) {
+    r.colour = x11::ColourOf(d, XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+  }
+  XDestroyWindow(d, probe);
+  XSync(d, False);
+  return r;
+}
+
 }  // namespace
 
 RootWallpaper ReadPublished(Display* d, unsigned long root) {
@@ -39,35 +65,23 @@ void Unpublish(Display* d, unsigned long root) {
   XDeleteProperty(d, root, x11::Intern(d, kXrootPmap));
 }
 
-std::uint32_t ShownColour(Display* d, unsigned long root) {
-  // X cannot tell a window's background: a window that paints its parent's
-  // background shows it, above everything else for the moment it is mapped.
-  XSetWindowAttributes a{};
-  a.background_pixmap = ParentRelative;
-  a.override_redirect = True;
-  const ::Window probe = XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                                       CopyFromParent, CWBackPixmap | CWOverrideRedirect, &a);
-  XMapRaised(d, probe);
-  XSync(d, False);
-  std::uint32_t colour = 0;
-  if (XImage* image = XGetImage(d, probe, 0, 0, 1, 1, AllPlanes, ZPixmap)) {
-    colour = x11::ColourOf(d, XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-  }
-  XDestroyWindow(d, probe);
-  XSync(d, False);
-  return colour;
+std::optional<std::uint32_t> BackgroundColour(Display* d, unsigned long root) {
+  const Reading r = ReadBackground(d, root);
+  if (r.redirected) return std::nullopt;
+  return r.colour;
 }
 
-bool StillShows(Display* d, unsigned long root, std::uint32_t shown) {
-  // A compositor busy with a window that just came or went can answer one
-  // reading wrongly; a background the user set stays, and reads the same
-  // every time. So only a difference that lasts counts.
+std::uint32_t ShownColour(Display* d, unsigned long root) { return ReadBackground(d, root).colour; }
+
+bool BackgroundChanged(Display* d, unsigned long root, std::uint32_t blank) {
+  // A window that just came or went can cover the probe for one reading; a
+  // background the user set stays, and reads the same every time.
   for (int reading = 0; reading < 4; ++reading) {
     if (reading) usleep(50 * 1000);
-    if (ShownColour(d, root) == shown) return true;
+    const auto now = BackgroundColour(d, root);
+    if (!now || *now == blank) return false;
   }
-  return false;
+  return true;
 }
 
 void ShowColour(Display* d, unsigned long root, std::uint32_t colour) {

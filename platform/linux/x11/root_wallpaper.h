@@ -6,7 +6,8 @@
 //
 // Implements: reading, publishing, removing, and putting back with the
 // checks below. Lacks: telling the saved pixmap from another of the same
-// size and depth that has taken its id.
+// size and depth that has taken its id; telling, under a compositor, a
+// colour another client gave the root (see BackgroundColour).
 #pragma once
 
 #include <cstdint>
@@ -44,13 +45,30 @@ void Publish(_XDisplay* d, unsigned long root, const char* name, unsigned long i
 // replaces, which would otherwise stay in the server for the session.
 void Unpublish(_XDisplay* d, unsigned long root);
 void ShowColour(_XDisplay* d, unsigned long root, std::uint32_t colour);
-// The colour the root's background shows (at its top left corner).
+// What X lets a client tell of the root's background. It cannot be read
+// back; a 1x1 window whose background is its parent's paints it, and that
+// window reads it, but only while no compositor redirects the window: then
+// it reads what the compositor has drawn there (a window's frame, the
+// video, its own grey), whatever the background is. Composite tells which
+// (x11::Redirected). A wallpaper setter is told otherwise, by the pixmap it
+// publishes (a new id in the properties); xsetroot -solid publishes
+// nothing, so without a compositor only the background's reading tells it,
+// and under one nothing does, nor does the compositor show it (picom and
+// xfwm4 draw the published pixmap, else their own colour).
+//
+// The root's background colour at its top left corner, or nothing while a
+// compositor redirects the reading.
+std::optional<std::uint32_t> BackgroundColour(_XDisplay* d, unsigned long root);
+// The colour the root shows there: BackgroundColour, else what the
+// compositor draws there, the best guess a compositor leaves.
 std::uint32_t ShownColour(_XDisplay* d, unsigned long root);
-// Whether ShownColour still reads shown, as it read just after a blank:
-// false once another client (xsetroot -solid, a wallpaper setter) has given
-// the root a background of its own. Readings are compared, not colours: a
-// visual with fewer bits, or a compositor, may read a colour otherwise.
-bool StillShows(_XDisplay* d, unsigned long root, std::uint32_t shown);
+// Whether another client (xsetroot -solid) has given the root a background
+// of its own since BackgroundColour read blank, just after this program
+// gave it a colour. Readings are compared, not colours: a visual with fewer
+// bits reads a colour otherwise. Only a difference that lasts over a few
+// readings counts, and only readings no compositor redirected: false
+// whenever it cannot be told, so that the saved wallpaper goes back.
+bool BackgroundChanged(_XDisplay* d, unsigned long root, std::uint32_t blank);
 
 // Puts saved back. A property that was taken away is published again only
 // while its id still names the same pixmap (same size and depth) and no

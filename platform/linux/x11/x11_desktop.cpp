@@ -90,7 +90,11 @@ unsigned long X11DesktopSettings::ShownPixmap() {
 
 bool X11DesktopSettings::TakenOver() {
   if (!saved_ || shown_.pixmap != 0) return false;
-  if (!blankReading_ || StillShows(context_.display, context_.root, *blankReading_)) return false;
+  // Without a reading no compositor redirected, the program cannot tell,
+  // and the saved wallpaper goes back: one put back over a colour the user
+  // set costs them a command, a lost one costs them their wallpaper.
+  if (!blankReading_ || !BackgroundChanged(context_.display, context_.root, *blankReading_))
+    return false;
   // The user gave the root another background meanwhile: that is theirs,
   // and neither the saved wallpaper nor the saved colour goes over it.
   FreeReplaced(context_.display, context_.root, *saved_);
@@ -152,8 +156,8 @@ void X11DesktopSettings::ShowColour(std::uint32_t colour) {
   linux_platform::ShowColour(context_.display, context_.root, colour);
   shown_ = {0, colour};
   if (!saved_) return;
-  blankReading_ = ShownColour();
-  if (context_.guardian) context_.guardian->Shows(*blankReading_);
+  blankReading_ = BackgroundColour(context_.display, context_.root);
+  if (context_.guardian) context_.guardian->Shows(blankReading_);
 }
 
 std::uint32_t X11DesktopSettings::ShownColour() {

@@ -14,14 +14,17 @@
 // from what the root shows, through a 1x1 window whose background is its
 // parent's. The colour shows while no wallpaper is published. The work area
 // is the primary monitor's within _NET_WORKAREA (work_area.h). Each wallpaper
-// saved and put back is told to the guardian (guardian.h). A root that no
-// longer shows the colour the blank gave it when the saved wallpaper would
-// go back (the user ran xsetroot or a wallpaper setter meanwhile) is left
-// as the user made it, and so is its colour. Nothing is
+// saved and put back is told to the guardian (guardian.h). A root whose
+// background no longer reads as the blank left it when the saved wallpaper
+// would go back (the user ran xsetroot meanwhile) is left as the user made
+// it, and so is its colour; so is one where another client published a
+// wallpaper of its own (root_wallpaper.h). Under a compositor the background
+// cannot be read, and the saved wallpaper goes back. Nothing is
 // written to any desktop environment's settings, and no other client's
 // resources are freed but a setter's wallpaper that another setter replaced
 // during the blank (root_wallpaper.h). Lacks: other system colours than
-// COLOR_BACKGROUND (read 0, set ignored).
+// COLOR_BACKGROUND (read 0, set ignored); under a compositor, the colour
+// before any is set (what the compositor shows at the corner is read).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +57,9 @@ class X11DesktopSettings final : public IDesktopSettings {
   std::uint32_t CurrentColour();
   // The pixmap the root shows now; none while this program's blank shows.
   unsigned long ShownPixmap();
-  // Before putting the saved wallpaper back: true when the root no longer
-  // shows the colour this program gave it, and so is left as it is.
+  // Before putting the saved wallpaper back: true when the root's
+  // background has been seen to change from the colour this program gave
+  // it, and so is left as it is; false when that cannot be told.
   bool TakenOver();
   std::uint32_t ShownColour();
   void ShowColour(std::uint32_t colour);
@@ -71,7 +75,8 @@ class X11DesktopSettings final : public IDesktopSettings {
   std::optional<RootWallpaper> saved_;   // what the root had before this program changed it
   Shown shown_;                          // while saved_: what the root shows now
   bool leaveColour_ = false;             // after TakenOver: the next colour set is not shown
-  std::optional<std::uint32_t> blankReading_;  // ShownColour just after the colour was shown
+  // BackgroundColour just after the colour was shown; none under a compositor
+  std::optional<std::uint32_t> blankReading_;
 };
 
 }  // namespace deskloop::linux_platform

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -167,6 +168,25 @@ std::optional<PixmapShape> ShapeOf(Display* d, unsigned long drawable) {
       d, xcb_get_geometry(Xcb(d), static_cast<xcb_drawable_t>(drawable)), xcb_get_geometry_reply);
   if (!g) return std::nullopt;
   return PixmapShape{g->width, g->height, g->depth};
+}
+
+bool Redirected(Display* d, ::Window w) {
+  xcb_connection_t* c = Xcb(d);
+  const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+  if (!composite || !composite->present) return false;
+  // The protocol wants the version agreed before the extension's other
+  // requests; asking again is harmless.
+  if (!Ask<xcb_composite_query_version_reply_t>(
+          d, xcb_composite_query_version(c, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION),
+          xcb_composite_query_version_reply))
+    return false;
+  // Only a redirected window has a pixmap of its own to name; any other
+  // is refused with a Match error.
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  if (!Check(d, xcb_composite_name_window_pixmap_checked(c, static_cast<xcb_window_t>(w), pixmap)))
+    return false;
+  xcb_free_pixmap(c, pixmap);
+  return true;
 }
 
 bool Reparent(Display* d, ::Window w, ::Window parent, int x, int y) {

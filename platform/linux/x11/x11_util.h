@@ -66,6 +66,12 @@ struct PixmapShape {
 // The drawable's size and depth, or nothing when the id names none.
 std::optional<PixmapShape> ShapeOf(_XDisplay* d, unsigned long drawable);
 
+// Whether a compositor keeps the window's contents off the screen
+// (Composite's redirection): then what the window reads back is what the
+// compositor was given or drew, not what X painted on the screen. False
+// without the extension, and for a window that is not mapped.
+bool Redirected(_XDisplay* d, XWindow w);
+
 // Requests whose failure is answered, not handed to an error handler:
 // false when the server refused them (a window or pixmap that is gone).
 bool Reparent(_XDisplay* d, XWindow w, XWindow parent, int x, int y);
