@@ -15,14 +15,6 @@
 
 namespace deskloop::linux_platform {
 
-std::string ResultText(HResult code) {
-  if (const int e = MpvErrorOf(code)) return std::string("mpv: ") + mpv_error_string(e);
-  if (code == kNoWindow) return "The player has no window yet";
-  char text[32];
-  std::snprintf(text, sizeof text, "Error %08X", static_cast<unsigned>(code));
-  return text;
-}
-
 namespace {
 
 QEvent::Type WakeupType() {
@@ -158,7 +150,7 @@ Hwnd MpvPlayer::Handle() {
 
 void MpvPlayer::CreateMpv() {
   mpv_handle* m = mpv_create();
-  if (!m) throw Error("The player cannot be created");
+  if (!m) throw Error("プレーヤーを作成できません");
   const auto set = [m](const char* name, const std::string& value) {
     mpv_set_option_string(m, name, value.c_str());
   };
@@ -223,7 +215,7 @@ void MpvPlayer::CreateMpv() {
 
   if (const int e = mpv_initialize(m); e < 0) {
     mpv_terminate_destroy(m);
-    throw Error(std::string("The player cannot be started: ") + mpv_error_string(e));
+    throw Error("プレーヤーを開始できません: " + MpvErrorText(e));
   }
   mpv_observe_property(m, 1, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(m, 2, "eof-reached", MPV_FORMAT_FLAG);
@@ -234,7 +226,7 @@ void MpvPlayer::CreateMpv() {
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_create(&renderer_, m, params) < 0) {
       mpv_terminate_destroy(m);
-      throw Error("The player cannot be started: no render context");
+      throw Error("プレーヤーを開始できません: 描画の準備ができません");
     }
     windowFrames_ = WindowFrames::Create(window_->Id());
     // The picture starts in the window.
