@@ -187,6 +187,13 @@ void MpvPlayer::CreateMpv() {
     // else with the plain X11 output, which works on any X server.
     set("wid", std::to_string(window_->Id()));
     set("vo", "gpu,x11");
+    // OpenGL's contexts only: mpv 0.35's VK_KHR_display context, the last
+    // one probed, closes fd 0 when it fails (on every machine without a
+    // working Vulkan driver, at every setup of the output), a descriptor it
+    // never opened, and so takes it from its holder: the X connection, the
+    // sound server's pipe, a media file. mpv tries OpenGL's contexts first,
+    // so a working GPU is still used.
+    set("gpu-api", "opengl");
     // wid is an X window: on a Wayland session mpv's GPU output would
     // otherwise take its Wayland context and open a window of its own.
     // (Named, the context no longer refuses a software GL renderer as mpv's
