@@ -28,6 +28,8 @@ packages=(
   # what covers the picture: xcb's shape and screen saver extensions; the
   # frames put into the player's window on a Wayland desktop: xcb's shm
   libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev
+  # a real sound server for the tests that play, and its tools (pactl, parec)
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
