@@ -32,8 +32,9 @@ packages=(
   # frames put into the player's window on a Wayland desktop: xcb's shm;
   # whether a compositor redirects the root's background reading: composite
   libxcb-shape0-dev libxcb-screensaver0-dev libxcb-shm0-dev libxcb-composite0-dev
-  # a real sound server and its recorder for the sound over a cover, and mpv
-  # itself as the hand-over's reference in the cover benchmark
+  # a real sound server for the tests that play, and its tools (pactl, parec
+  # for the sound over a cover); mpv itself as the hand-over's reference in
+  # the cover benchmark
   pulseaudio pulseaudio-utils mpv
   # the Linux tests' picture too large for any decoder, written with zlib
   zlib1g-dev

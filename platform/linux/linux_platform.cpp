@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -57,6 +58,11 @@ LinuxPlatform::LinuxPlatform() {
   guardian_ = std::make_unique<Guardian>();
   context_.guardian = guardian_.get();
   qt_ = std::make_unique<QApplication>(gArgc, gArgv);
+  // Qt took the user's locale from the environment. mpv reads and writes
+  // numbers with the C library and refuses to start unless they are C's, as
+  // are the numbers the player's options are given in (std::to_string); the
+  // rest stays the user's, so Qt's own texts and dialogs keep the language.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("deskloop");
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts, the file dialog's among them, in the system's language,

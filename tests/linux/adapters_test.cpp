@@ -42,21 +42,35 @@ TEST(LinuxOpenDialog, NameBufferNeedIsTheExplorerStyleForm) {
   EXPECT_EQ(ExplorerNameBufferNeed({longName}), 65520u);
 }
 
-TEST(LinuxPlayerResults, MpvErrorsAreNegativeCodesWithMpvsText) {
-  for (int e : {MPV_ERROR_NOMEM, MPV_ERROR_LOADING_FAILED, MPV_ERROR_UNKNOWN_FORMAT,
-                MPV_ERROR_PROPERTY_NOT_FOUND, MPV_ERROR_GENERIC}) {
-    const HResult hr = MpvResult(e);
+TEST(LinuxPlayerResults, MpvErrorsAreNegativeCodesWithJapaneseTexts) {
+  struct Case {
+    int error;
+    const char* text;
+  };
+  const Case cases[] = {
+      {MPV_ERROR_NOMEM, "メモリを確保できません (mpv -2)"},
+      {MPV_ERROR_LOADING_FAILED, "ファイルを読み込めません (mpv -13)"},
+      {MPV_ERROR_UNKNOWN_FORMAT, "ファイルの形式を認識できません (mpv -17)"},
+      {MPV_ERROR_PROPERTY_NOT_FOUND, "プロパティが見つかりません (mpv -8)"},
+      {MPV_ERROR_GENERIC, "エラーが発生しました (mpv -20)"},
+      {-99, "不明なエラーです (mpv -99)"},  // a code of a later mpv
+  };
+  for (const Case& c : cases) {
+    const HResult hr = MpvResult(c.error);
     EXPECT_LT(hr, 0);
-    EXPECT_EQ(MpvErrorOf(hr), e);
-    EXPECT_EQ(ResultText(hr), std::string("mpv: ") + mpv_error_string(e));
+    EXPECT_EQ(MpvErrorOf(hr), c.error);
+    EXPECT_EQ(ResultText(hr), c.text);
   }
+  // Every code mpv has a text of its own.
+  for (int e = MPV_ERROR_EVENT_QUEUE_FULL; e >= MPV_ERROR_GENERIC; --e)
+    EXPECT_NE(MpvErrorText(e).rfind("不明", 0), 0u) << e;
   EXPECT_EQ(static_cast<std::uint32_t>(MpvResult(MPV_ERROR_PROPERTY_NOT_FOUND)), 0x8004A008u);
   EXPECT_EQ(MpvResult(0), 0);
   EXPECT_EQ(MpvResult(5), 0);
   // Codes of other origins are not taken for mpv's.
   EXPECT_EQ(MpvErrorOf(static_cast<HResult>(0x80004005u)), 0);
-  EXPECT_EQ(ResultText(static_cast<HResult>(0x80004005u)), "Error 80004005");
-  EXPECT_EQ(ResultText(kNoWindow), "The player has no window yet");
+  EXPECT_EQ(ResultText(static_cast<HResult>(0x80004005u)), "エラー 80004005");
+  EXPECT_EQ(ResultText(kNoWindow), "プレーヤーのウィンドウがまだありません");
 }
 
 }  // namespace

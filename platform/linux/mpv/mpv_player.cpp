@@ -17,14 +17,6 @@
 
 namespace deskloop::linux_platform {
 
-std::string ResultText(HResult code) {
-  if (const int e = MpvErrorOf(code)) return std::string("mpv: ") + mpv_error_string(e);
-  if (code == kNoWindow) return "The player has no window yet";
-  char text[32];
-  std::snprintf(text, sizeof text, "Error %08X", static_cast<unsigned>(code));
-  return text;
-}
-
 namespace {
 
 QEvent::Type WakeupType() {
@@ -175,7 +167,7 @@ Hwnd MpvPlayer::Handle() {
 
 void MpvPlayer::CreateMpv() {
   mpv_handle* m = mpv_create();
-  if (!m) throw Error("The player cannot be created");
+  if (!m) throw Error("プレーヤーを作成できません");
   const auto set = [m](const char* name, const std::string& value) {
     mpv_set_option_string(m, name, value.c_str());
   };
@@ -212,6 +204,13 @@ void MpvPlayer::CreateMpv() {
     // else with the plain X11 output, which works on any X server.
     set("wid", std::to_string(window_->Id()));
     set("vo", "gpu,x11");
+    // OpenGL's contexts only: mpv 0.35's VK_KHR_display context, the last
+    // one probed, closes fd 0 when it fails (on every machine without a
+    // working Vulkan driver, at every setup of the output), a descriptor it
+    // never opened, and so takes it from its holder: the X connection, the
+    // sound server's pipe, a media file. mpv tries OpenGL's contexts first,
+    // so a working GPU is still used.
+    set("gpu-api", "opengl");
     // wid is an X window: on a Wayland session mpv's GPU output would
     // otherwise take its Wayland context and open a window of its own.
     // Named, the context no longer refuses a software GL renderer as mpv's
@@ -244,7 +243,7 @@ void MpvPlayer::CreateMpv() {
 
   if (const int e = mpv_initialize(m); e < 0) {
     mpv_terminate_destroy(m);
-    throw Error(std::string("The player cannot be started: ") + mpv_error_string(e));
+    throw Error("プレーヤーを開始できません: " + MpvErrorText(e));
   }
   mpv_observe_property(m, 1, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(m, 2, "eof-reached", MPV_FORMAT_FLAG);
@@ -255,7 +254,7 @@ void MpvPlayer::CreateMpv() {
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_create(&renderer_, m, params) < 0) {
       mpv_terminate_destroy(m);
-      throw Error("The player cannot be started: no render context");
+      throw Error("プレーヤーを開始できません: 描画の準備ができません");
     }
     windowFrames_ = WindowFrames::Create(window_->Id());
     // The picture starts in the window.

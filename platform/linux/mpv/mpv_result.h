@@ -2,8 +2,8 @@
 //
 // An mpv error code e (negative, MPV_ERROR_*) is returned as
 // 0x8004A000 | -e: severity failure, facility ITF, code 0xA000 + |e|; so
-// MPV_ERROR_PROPERTY_NOT_FOUND (-8) is 0x8004A008. ErrorText gives mpv's own
-// string for these. kNoWindow: an operation before the control's window (and
+// MPV_ERROR_PROPERTY_NOT_FOUND (-8) is 0x8004A008. ErrorText gives a Japanese
+// text for these, as for every code. kNoWindow: an operation before the control's window (and
 // with it the mpv instance) exists.
 #pragma once
 
@@ -29,6 +29,8 @@ inline int MpvErrorOf(HResult code) {
   return -static_cast<int>(u & 0xFFFu);
 }
 
+// The text of an mpv error code (MPV_ERROR_*), in the interface's language.
+std::string MpvErrorText(int error);
 std::string ResultText(HResult code);
 
 }  // namespace deskloop::linux_platform
