@@ -128,14 +128,15 @@ properties >"$work/before.txt"
 import -window root "$work/before.png"
 
 # A user's session: a locale of their language, made for the row where the
-# machine has none. libmpv still wants C numbers from its environment.
+# machine has none.
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
   export LOCPATH=$work/locale
   mkdir -p "$LOCPATH"
   localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8" 2>>"$work/desktop.log" ||
     fail "cannot make the ja_JP.UTF-8 locale"
 fi
-export LANG=ja_JP.UTF-8 LC_NUMERIC=C
+export LANG=ja_JP.UTF-8
+unset LC_ALL LC_NUMERIC
 
 # Starts the program (child mode $1) and waits until the video is on the
 # desktop.

@@ -75,8 +75,9 @@ mkdir -p "$HOME/Desktop"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY DBUS_SESSION_BUS_ADDRESS
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
-# The user's language; libmpv takes numbers in C's.
-export LANG=ja_JP.UTF-8 LC_NUMERIC=C
+# The user's language, as a desktop session sets it.
+export LANG=ja_JP.UTF-8
+unset LC_ALL LC_NUMERIC
 echo "a file on the desktop" >"$HOME/Desktop/メモ.txt"
 
 started=() shell= displays=()
