@@ -27,6 +27,7 @@
 #include "platform/linux/single_instance.h"
 #include "platform/shared/hand_off_message.h"
 #include "tests/linux/child_process.h"
+#include "tests/linux/private_runtime.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -41,28 +42,6 @@ namespace {
 using std::chrono::milliseconds;
 namespace fs = std::filesystem;
 
-// A runtime folder of the test's own, so that no other program's claim
-// meets this one's; the old one is put back after.
-class PrivateRuntime {
- public:
-  PrivateRuntime() {
-    char pattern[] = "/tmp/deskloop-link-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-  }
-  ~PrivateRuntime() {
-    if (old_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    fs::remove_all(folder_);
-  }
-  const std::string& Folder() const { return folder_; }
-
- private:
-  std::string folder_, old_;
-};
 
 pid_t StartProgram(const std::vector<std::string>& arguments) {
   std::vector<std::string> all{DESKLOOP_PROGRAM};

@@ -26,6 +26,7 @@
 #include "app/command_line.h"
 #include "platform/linux/single_instance.h"
 #include "tests/linux/mpv_ipc.h"
+#include "tests/linux/private_runtime.h"
 #include "tests/linux/session.h"
 #include "tests/linux/x_fixture.h"
 
@@ -41,28 +42,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
 
-// A runtime folder of the test's own: the session link's socket is this
-// test's, and no other program's claim meets it.
-class PrivateRuntime {
- public:
-  PrivateRuntime() {
-    char pattern[] = "/tmp/deskloop-user-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-  }
-  ~PrivateRuntime() {
-    if (old_.empty())
-      unsetenv("XDG_RUNTIME_DIR");
-    else
-      setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-    fs::remove_all(folder_);
-  }
-  const std::string& Folder() const { return folder_; }
-
- private:
-  std::string folder_, old_;
-};
 
 // The real program with these arguments; closed: descriptors closed in it
 // before it starts.
