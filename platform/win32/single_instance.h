@@ -15,10 +15,12 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/session_link.h"
+#include "platform/win32/session/session_window.h"
 
 namespace deskloop::win32 {
 
@@ -46,10 +48,15 @@ class Win32SessionLink final : public ISessionLink {
   // The subclass's own, from the main window's messages.
   NamesHandler onHandOff;
   NamesHandler onDrop;
+  // Hand-offs taken and not yet given to the program: the posted message
+  // that follows each carries no pointer to them.
+  std::deque<std::vector<std::string>> arrived;
 
  private:
   std::vector<std::wstring> arguments_;
   HANDLE mutex_ = nullptr;
+  SessionRecordOwner record_;
+  bool outOfReach_ = false;  // the session's program is elevated or another user's
   HWND window_ = nullptr;
   Win32FileSystem files_;
 };

@@ -16,6 +16,7 @@
 #include "desktop/window_lookup.h"
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/desktop_picture_forms.h"
+#include "platform/win32/desktop/system_wallpaper.h"
 #include "platform/win32/desktop/win32_desktop_settings.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -32,6 +33,8 @@ constexpr UINT kCountPaints = WM_APP + 2;
 constexpr UINT kOrphanAndEnd = WM_APP + 3;
 constexpr UINT kRemakeLayer = WM_APP + 4;
 constexpr UINT kGetLayer = WM_APP + 5;
+constexpr UINT kOpenDialog = WM_APP + 6;
+constexpr UINT kMakeLayerMessage = 0x052C;
 constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 
 bool Composed() { return true; }
@@ -572,4 +575,142 @@ TEST(WinesControlIsMadeAgainWhenItsWindowWentWithTheShell) {
   CHECK(!OursIn(shell.Progman()));
   player.reset();
   form.reset();
+}
+
+namespace {
+
+// A top-level window of this process holding a "SHELLDLL_DefView", as an
+// old-style file dialog ("#32770") does, or a "WorkerW" of a program other
+// than the shell; bottom: put at the bottom of the z-order, below the
+// shell's.
+struct DefViewHolder {
+  HWND window = nullptr;
+  DefViewHolder(const wchar_t* className, bool bottom) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    for (const wchar_t* name : {L"SHELLDLL_DefView", L"WorkerW"}) {
+      wc.lpszClassName = name;
+      RegisterClassW(&wc);
+    }
+    window = CreateWindowExW(0, className, L"開く", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 250, window,
+                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (bottom)
+      SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  ~DefViewHolder() { DestroyWindow(window); }
+};
+
+}  // namespace
+
+// The icons' host is the last window holding a SHELLDLL_DefView that is a
+// Progman or WorkerW of the shell's: an old-style dialog open above the
+// desktop (the open dialog of "追加" under Wine has that shape), or another
+// program's WorkerW below it, is neither.
+TEST(TheLayerIsFoundPastAnOldStyleDialogAndAForeignWorkerW) {
+  enum class Holder { kDialogAbove, kShellsDialogAbove, kForeignWorkerBelow };
+  for (const wchar_t* layout : {L"classic", L"24h2"}) {
+    for (const Holder kind :
+         {Holder::kDialogAbove, Holder::kShellsDialogAbove, Holder::kForeignWorkerBelow}) {
+      std::printf("  layout %ls, %s\n", layout,
+                  kind == Holder::kDialogAbove         ? "a dialog above"
+                  : kind == Holder::kShellsDialogAbove ? "a dialog of the shell's above"
+                                                       : "another program's WorkerW below");
+      ForcedComposition composition(true);
+      StandInShell shell(layout);
+      REQUIRE(shell.Progman());
+      // The layer made first, so that what comes next is above all of it.
+      shell.Ask(kMakeLayerMessage);
+      RunningProgram p;
+      std::optional<DefViewHolder> holder;
+      HWND shellsDialog = nullptr;
+      if (kind == Holder::kShellsDialogAbove)
+        shellsDialog = reinterpret_cast<HWND>(shell.Ask(kOpenDialog));
+      else
+        holder.emplace(kind == Holder::kDialogAbove ? L"#32770" : L"WorkerW",
+                       kind == Holder::kForeignWorkerBelow);
+      const HWND fixture = shellsDialog ? shellsDialog : holder->window;
+      REQUIRE(fixture);
+      // Where the test means it to be: the first or the last holder of a
+      // DefView.
+      HWND first = nullptr, last = nullptr;
+      for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr)) {
+          if (!first) first = w;
+          last = w;
+        }
+      REQUIRE((kind == Holder::kForeignWorkerBelow ? last : first) == fixture);
+      p.Open(std::make_pair(640, 480));
+      REQUIRE(p.program.Form()->DesktopChanged());
+      const HWND player = p.PlayerWindow();
+      const HWND progman = shell.Progman();
+      if (std::wstring(layout) == L"classic") {
+        CHECK_EQ(RealParent(player), reinterpret_cast<HWND>(shell.Ask(kGetLayer)));
+      } else {
+        CHECK_EQ(RealParent(player), progman);
+        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDNEXT)), std::wstring(L"WorkerW"));
+        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+      }
+      CHECK(IsWindowVisible(player));
+      p.Open(std::nullopt);
+      CHECK_EQ(RealParent(player), p.Form());
+      CHECK(TakeBoxes().empty());
+    }
+  }
+}
+
+namespace {
+
+// The system's wallpaper as Windows keeps it, whatever its length (Wine
+// keeps 259 characters): every write is kept.
+std::wstring storedWallpaper;
+std::vector<std::wstring> wallpaperWrites;
+const win32::WallpaperStoreForTesting kLongPathStore{
+    [](std::wstring* path, UINT bufferChars) {
+      *path = storedWallpaper.substr(0, bufferChars - 1);
+      return true;
+    },
+    [](const std::wstring& path) {
+      storedWallpaper = path;
+      wallpaperWrites.push_back(path);
+      return true;
+    }};
+
+}  // namespace
+
+// A wallpaper path longer than MAX_PATH comes back whole after the picture
+// has been in the layer and left it, where the layer is cleared by writing
+// the wallpaper again.
+TEST(ALongWallpaperPathComesBackWholeThroughTheLayer) {
+  std::wstring user = L"C:\\Users\\deskloop\\Pictures\\";
+  while (user.size() < 300) user += L"壁紙フォルダ\\";
+  user = user.substr(0, 300) + L".jpg";
+  REQUIRE(user.size() == 304);
+  storedWallpaper = user;
+  wallpaperWrites.clear();
+  win32::ReplaceSystemWallpaperForTesting(&kLongPathStore);
+  {
+    ForcedComposition composition(true);
+    StandInShell shell(L"classic");
+    REQUIRE(shell.Progman());
+    RunningProgram p;
+    p.Open(std::make_pair(640, 480));
+    REQUIRE(p.program.Form()->DesktopChanged());
+    CHECK_EQ(storedWallpaper, std::wstring());
+    CHECK_EQ(ClassOf(RealParent(p.PlayerWindow())), std::wstring(L"WorkerW"));
+    p.Open(std::nullopt);
+    CHECK(!p.program.Form()->DesktopChanged());
+    CHECK_EQ(RealParent(p.PlayerWindow()), p.Form());
+    // The program's restore, then the layer's clearing write: both whole.
+    REQUIRE(wallpaperWrites.size() >= 3);
+    CHECK_EQ(wallpaperWrites.back(), user);
+    CHECK_EQ(wallpaperWrites[wallpaperWrites.size() - 2], user);
+    CHECK_EQ(storedWallpaper.size(), user.size());
+    CHECK_EQ(storedWallpaper, user);
+    CHECK(TakeBoxes().empty());
+  }
+  win32::ReplaceSystemWallpaperForTesting(nullptr);
 }

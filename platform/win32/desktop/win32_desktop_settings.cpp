@@ -8,22 +8,15 @@
 #include <vector>
 
 #include "platform/shared/text_buffer.h"
+#include "platform/win32/desktop/system_wallpaper.h"
 #include "platform/win32/restore/crash_restore.h"
 
 namespace deskloop::win32 {
 
 namespace {
 
-// Room for the longest path Windows has; the system fills what it keeps.
-constexpr std::size_t kPathChars = 32768;
-
 bool ReadWallpaper(std::wstring* path, std::uint32_t winIni) {
-  std::vector<wchar_t> buffer(kPathChars, L'\0');
-  const bool ok = SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(buffer.size()),
-                                        buffer.data(), winIni) != FALSE;
-  buffer.back() = L'\0';
-  path->assign(buffer.data());
-  return ok;
+  return ReadSystemWallpaper(path, winIni);
 }
 
 }  // namespace
@@ -43,7 +36,7 @@ bool Win32DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t winI
   std::wstring current;
   ReadWallpaper(&current, 0);
   NoteWallpaperWrite(current, next);
-  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, next.data(), winIni) != FALSE;
+  return WriteSystemWallpaper(next, winIni);
 }
 
 bool Win32DesktopSettings::GetWorkArea(Rect* area) {
