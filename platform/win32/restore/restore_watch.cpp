@@ -60,27 +60,44 @@ bool Asked(DWORD* pid, unsigned long long* handle, unsigned long long* ready) {
 
 }  // namespace
 
+// The desktop's wallpaper now, for the watch's look before it writes: made
+// with the process, not on a stack (a frame this size overflows a small
+// one, and the crash restore's thread has 64 KiB).
+namespace {
+wchar_t wallpaperNow[kPathChars];
+}  // namespace
+
 void PutBack(const RestoreRecord& r, bool ifStillOurs) {
-  if (r.wallpaperChanged) {
-    bool put = true;
-    if (ifStillOurs) {
-      wchar_t now[kPathChars] = {};
-      put = SystemParametersInfoW(SPI_GETDESKWALLPAPER, kPathChars, now, 0) &&
-            std::wcsncmp(now, r.wallpaperWritten, kPathChars) == 0;
-    }
-    if (put)
-      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(r.wallpaper), 0);
-  }
   int elements[kMaxColours];
   COLORREF colours[kMaxColours];
   int n = 0;
+  bool colourChosen = false;  // a colour the user picked since
   const LONG count = r.colourCount < 0 ? 0 : r.colourCount > kMaxColours ? kMaxColours
                                                                           : r.colourCount;
   for (LONG i = 0; i < count; ++i) {
-    if (ifStillOurs && GetSysColor(r.elements[i]) != r.written[i]) continue;
+    const COLORREF now = ifStillOurs ? GetSysColor(r.elements[i]) : r.written[i];
+    if (now != r.written[i]) {
+      // The user's own colour from before is no new choice (and what a
+      // process that read the colours early, as Wine's do, still sees).
+      if (now != r.colours[i]) colourChosen = true;
+      continue;
+    }
     elements[n] = r.elements[i];
     colours[n] = r.colours[i];
     ++n;
+  }
+  if (r.wallpaperChanged) {
+    bool put = true;
+    if (ifStillOurs) {
+      put = SystemParametersInfoW(SPI_GETDESKWALLPAPER, kPathChars, wallpaperNow, 0) &&
+            std::wcsncmp(wallpaperNow, r.wallpaperWritten, kPathChars) == 0;
+      // "No picture" is what the program writes and what a user leaves who
+      // picks a solid colour, which is not the program's: then the desktop
+      // is the user's.
+      if (put && r.wallpaperWritten[0] == L'\0' && colourChosen) put = false;
+    }
+    if (put)
+      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(r.wallpaper), 0);
   }
   if (n > 0) SetSysColors(n, elements, colours);
 }
