@@ -110,6 +110,7 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
       {L"overflow", true, users},   {L"after-restore", true, later},
       {L"timer", true, users},
       {L"kill", false, users},      {L"terminate", false, users},
+      {L"end-tree", false, users},
       {L"kill-after-user", false, later},
   };
   const auto wallpaper = [](const std::string& r) { return r.substr(r.find(' ') + 1); };
@@ -129,6 +130,8 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
       continue;
     }
     CHECK(code != 0 && code != kCrashExit && code != ~0u);  // ended, and by no filter
+    // The tree's end, once the watch was seen outside the tree.
+    if (std::wstring(c.mode) == L"end-tree") CHECK_EQ(code, DWORD{kKilledExit});
     // Looked at for longer than the second, each look being a process.
     const DWORD start = GetTickCount();
     do {
