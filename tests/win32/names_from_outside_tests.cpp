@@ -196,3 +196,31 @@ TEST(TheMainWindowTakesDropsAndHandOffs) {
   CloseHandle(other.hThread);
   CloseHandle(other.hProcess);
 }
+
+// The session's program elevated (or another user's): its claim is there
+// but this start may not open it. The later start says so at once instead
+// of waiting for an answer that cannot come.
+TEST(ALaterStartThatCannotReachTheProgramFailsAtOnce) {
+  // A claim nobody may open, as an elevated program's is to a start at
+  // medium integrity: an empty access list.
+  SECURITY_DESCRIPTOR sd{};
+  InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+  ACL acl{};
+  InitializeAcl(&acl, sizeof acl, ACL_REVISION);
+  SetSecurityDescriptorDacl(&sd, TRUE, &acl, FALSE);
+  SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+  HANDLE claim = CreateMutexW(&sa, FALSE, L"Local\\deskloop-session");
+  REQUIRE(claim);
+  REQUIRE(GetLastError() != ERROR_ALREADY_EXISTS);
+  HANDLE again = CreateMutexW(nullptr, FALSE, L"Local\\deskloop-session");
+  const DWORD error = GetLastError();
+  if (again) CloseHandle(again);
+  REQUIRE(!again && error == ERROR_ACCESS_DENIED);  // what the later start meets
+
+  win32::Win32SessionLink link({});
+  const DWORD start = GetTickCount();
+  CHECK(!link.Claim());
+  CHECK(!link.HandOff({"C:\\v\\a.avi"}));
+  CHECK(GetTickCount() - start < 1000);
+  CloseHandle(claim);
+}
