@@ -10,7 +10,9 @@
 // The command line is read as UTF-16 (CommandLineToArgvW), made whole with
 // GetFullPathNameW, and given to the program in the system code page; a
 // name the code page lacks goes through file_names.h, so it still plays.
-// Lacks: a window to bring forward when the other program has none yet.
+// Lacks: a window to bring forward when the other program has none yet;
+// a hand-off to a program elevated above the later start (UIPI keeps
+// WM_COPYDATA out and it is not let through): the later start fails at once.
 #pragma once
 
 #include <windows.h>
