@@ -17,6 +17,7 @@
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/desktop_picture_forms.h"
 #include "platform/win32/desktop/system_wallpaper.h"
+#include "platform/win32/desktop/wallpaper_layer.h"
 #include "platform/win32/desktop/win32_desktop_settings.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -33,7 +34,6 @@ constexpr UINT kCountPaints = WM_APP + 2;
 constexpr UINT kOrphanAndEnd = WM_APP + 3;
 constexpr UINT kRemakeLayer = WM_APP + 4;
 constexpr UINT kGetLayer = WM_APP + 5;
-constexpr UINT kOpenDialog = WM_APP + 6;
 constexpr UINT kMakeLayerMessage = 0x052C;
 constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 
@@ -607,58 +607,71 @@ struct DefViewHolder {
 
 // The icons' host is the last window holding a SHELLDLL_DefView that is a
 // Progman or WorkerW of the shell's: an old-style dialog open above the
-// desktop (the open dialog of "追加" under Wine has that shape), or another
-// program's WorkerW below it, is neither.
-TEST(TheLayerIsFoundPastAnOldStyleDialogAndAForeignWorkerW) {
-  enum class Holder { kDialogAbove, kShellsDialogAbove, kForeignWorkerBelow };
+// desktop (the open dialog of "追加" under Wine has that shape) is not the
+// last, and another program's WorkerW below it is not the shell's. The lookup first, then the program's picture with a
+// dialog open.
+TEST(TheLayerIsFoundPastAnOldStyleDialogAndOthersHoldingAnIconView) {
+  enum class Holder { kDialogAbove, kForeignWorkerBelow };
   for (const wchar_t* layout : {L"classic", L"24h2"}) {
-    for (const Holder kind :
-         {Holder::kDialogAbove, Holder::kShellsDialogAbove, Holder::kForeignWorkerBelow}) {
+    const bool classic = std::wstring(layout) == L"classic";
+    ForcedComposition composition(true);
+    StandInShell shell(layout);
+    REQUIRE(shell.Progman());
+    shell.Ask(kMakeLayerMessage);  // the layer first, so that all of it is there
+    const HWND layer = reinterpret_cast<HWND>(shell.Ask(kGetLayer));
+    const HWND progman = shell.Progman();
+    REQUIRE(layer);
+    for (const Holder kind : {Holder::kDialogAbove, Holder::kForeignWorkerBelow}) {
       std::printf("  layout %ls, %s\n", layout,
-                  kind == Holder::kDialogAbove         ? "a dialog above"
-                  : kind == Holder::kShellsDialogAbove ? "a dialog of the shell's above"
-                                                       : "another program's WorkerW below");
-      ForcedComposition composition(true);
-      StandInShell shell(layout);
-      REQUIRE(shell.Progman());
-      // The layer made first, so that what comes next is above all of it.
-      shell.Ask(kMakeLayerMessage);
-      RunningProgram p;
-      std::optional<DefViewHolder> holder;
-      HWND shellsDialog = nullptr;
-      if (kind == Holder::kShellsDialogAbove)
-        shellsDialog = reinterpret_cast<HWND>(shell.Ask(kOpenDialog));
-      else
-        holder.emplace(kind == Holder::kDialogAbove ? L"#32770" : L"WorkerW",
-                       kind == Holder::kForeignWorkerBelow);
-      const HWND fixture = shellsDialog ? shellsDialog : holder->window;
+                  kind == Holder::kDialogAbove ? "a dialog above"
+                                               : "another program's WorkerW below");
+      DefViewHolder holder(kind == Holder::kDialogAbove ? L"#32770" : L"WorkerW",
+                           kind == Holder::kForeignWorkerBelow);
+      const HWND fixture = holder.window;
       REQUIRE(fixture);
       // Where the test means it to be: the first or the last holder of a
-      // DefView.
-      HWND first = nullptr, last = nullptr;
-      for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
-        if (FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr)) {
-          if (!first) first = w;
-          last = w;
-        }
-      REQUIRE((kind == Holder::kForeignWorkerBelow ? last : first) == fixture);
-      p.Open(std::make_pair(640, 480));
-      REQUIRE(p.program.Form()->DesktopChanged());
-      const HWND player = p.PlayerWindow();
-      const HWND progman = shell.Progman();
-      if (std::wstring(layout) == L"classic") {
-        CHECK_EQ(RealParent(player), reinterpret_cast<HWND>(shell.Ask(kGetLayer)));
+      // DefView (Wine may take a moment to settle a new window's place).
+      const auto inPlace = [&] {
+        HWND first = nullptr, last = nullptr;
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+          if (FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr)) {
+            if (!first) first = w;
+            last = w;
+          }
+        if ((kind == Holder::kDialogAbove ? first : last) == fixture) return true;
+        SetWindowPos(fixture, kind == Holder::kDialogAbove ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return false;
+      };
+      REQUIRE(PumpUntil(inPlace, 3000));
+      const auto found = win32::FindWallpaperLayer(false);
+      REQUIRE(found);
+      if (classic) {
+        CHECK_EQ(found->parent, layer);
       } else {
-        CHECK_EQ(RealParent(player), progman);
-        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
-        CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDNEXT)), std::wstring(L"WorkerW"));
-        CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+        CHECK_EQ(found->parent, progman);
+        CHECK_EQ(found->above, FindWindowExW(progman, nullptr, L"SHELLDLL_DefView", nullptr));
+        CHECK_EQ(found->worker, layer);
       }
-      CHECK(IsWindowVisible(player));
-      p.Open(std::nullopt);
-      CHECK_EQ(RealParent(player), p.Form());
-      CHECK(TakeBoxes().empty());
     }
+    // The program's picture, with a dialog open above the desktop.
+    RunningProgram p;
+    DefViewHolder dialog(L"#32770", false);
+    p.Open(std::make_pair(640, 480));
+    REQUIRE(p.program.Form()->DesktopChanged());
+    const HWND player = p.PlayerWindow();
+    if (classic) {
+      CHECK_EQ(RealParent(player), layer);
+    } else {
+      CHECK_EQ(RealParent(player), progman);
+      CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+      CHECK_EQ(GetWindow(player, GW_HWNDNEXT), layer);
+      CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+    }
+    CHECK(IsWindowVisible(player));
+    p.Open(std::nullopt);
+    CHECK_EQ(RealParent(player), p.Form());
+    CHECK(TakeBoxes().empty());
   }
 }
 

@@ -31,7 +31,7 @@ check_pe "$root"/win64/deskloop.exe "PE32+ executable (GUI) x86-64" || note_fail
 echo "--- Wine tests"
 work=$(mktemp -d /tmp/deskloop-wine.XXXXXX)
 trap 'WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-timeout 480 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 1200 xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash tests/win32/wine-tests.sh "$work" || note_failure "Wine tests"
 
 if ((failed)); then

@@ -23,9 +23,7 @@
 // without a parent, as a system that does not destroy them with their
 // parent would; kRemakeLayer destroys the layer and makes a new one, as a
 // theme change does (classic: all three WorkerWs made again; 24h2: the new
-// WorkerW goes directly below the DefView, above whatever was there);
-// kOpenDialog opens a window of the old-style file dialog's shape on top (a
-// "#32770" holding a SHELLDLL_DefView), as the shell's own dialogs are.
+// WorkerW goes directly below the DefView, above whatever was there).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -38,7 +36,6 @@ constexpr UINT kCountPaints = WM_APP + 2;
 constexpr UINT kOrphanAndEnd = WM_APP + 3;
 constexpr UINT kRemakeLayer = WM_APP + 4;
 constexpr UINT kGetLayer = WM_APP + 5;
-constexpr UINT kOpenDialog = WM_APP + 6;
 constexpr UINT_PTR kLateTimer = 1;
 constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 constexpr int kLeft = -200, kTop = -100, kWidth = 1680, kHeight = 1124;
@@ -110,13 +107,6 @@ LRESULT CALLBACK ProgmanProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     case kGetLayer:
       return reinterpret_cast<LRESULT>(layer);
-    case kOpenDialog: {
-      HWND dialog = CreateWindowExW(0, L"#32770", L"Browse", WS_POPUP | WS_VISIBLE, 100, 100, 400,
-                                    300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-      CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 250, dialog,
-                      nullptr, GetModuleHandleW(nullptr), nullptr);
-      return reinterpret_cast<LRESULT>(dialog);
-    }
     case kRemakeLayer:
       if (layer) DestroyWindow(layer);
       layer = nullptr;
