@@ -10,6 +10,7 @@
 #include "platform/shared/hand_off_message.h"
 #include "platform/win32/form/file_names.h"
 #include "platform/win32/program_arguments.h"
+#include "platform/win32/session/session_window.h"
 #include "platform/win32/restore/restore_record.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/form/win32_text.h"
@@ -22,13 +23,15 @@ namespace {
 constexpr ULONG_PTR kHandOffTag = 0x444C4831;  // "DLH1"
 constexpr UINT_PTR kSubclassId = 0x444C;
 // Posted to the main window so the names go in from the loop, after the
-// sender has its answer.
+// sender has its answer. It carries nothing: anyone can post it, so it only
+// says "look at the queue".
 constexpr UINT kNamesArrived = WM_APP + 0x10;
 constexpr UINT kAnswerMs = 15000;
-constexpr const wchar_t* kFormClass = L"TForm1";
+constexpr const wchar_t* kClaimName = L"Local\\deskloop-session";
+constexpr const wchar_t* kRecordName = L"Local\\deskloop-session-window";
 
-// shell32 and advapi32 serve only names from outside the dialog: loaded
-// when those come, not with every start.
+// shell32 serves only names from outside the dialog: loaded when those
+// come, not with every start.
 struct Shell {
   decltype(&CommandLineToArgvW) commandLineToArgv =
       SystemFunction<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
@@ -38,51 +41,11 @@ struct Shell {
       SystemFunction<decltype(&DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
   decltype(&DragFinish) dragFinish =
       SystemFunction<decltype(&DragFinish)>(L"shell32.dll", "DragFinish");
-  decltype(&OpenProcessToken) openProcessToken =
-      SystemFunction<decltype(&OpenProcessToken)>(L"advapi32.dll", "OpenProcessToken");
-  decltype(&GetTokenInformation) getTokenInformation =
-      SystemFunction<decltype(&GetTokenInformation)>(L"advapi32.dll", "GetTokenInformation");
-  decltype(&EqualSid) equalSid = SystemFunction<decltype(&EqualSid)>(L"advapi32.dll", "EqualSid");
 };
 
 const Shell& Shell32() {
   static const Shell shell;
   return shell;
-}
-
-struct Arrived {
-  bool handOff;
-  std::vector<std::string> names;
-};
-
-// The user of a process, as its token says; empty when it cannot be read.
-std::vector<BYTE> UserOf(DWORD pid) {
-  const Shell& api = Shell32();
-  std::vector<BYTE> user;
-  if (!api.openProcessToken || !api.getTokenInformation) return user;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!process) return user;
-  HANDLE token = nullptr;
-  if (api.openProcessToken(process, TOKEN_QUERY, &token)) {
-    DWORD size = 0;
-    api.getTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size ? size : 1, 0);
-    if (size && api.getTokenInformation(token, TokenUser, buffer.data(), size, &size))
-      user = std::move(buffer);
-    CloseHandle(token);
-  }
-  CloseHandle(process);
-  return user;
-}
-
-bool FromThisUser(HWND sender) {
-  DWORD pid = 0;
-  if (!sender || !GetWindowThreadProcessId(sender, &pid) || !pid || !Shell32().equalSid)
-    return false;
-  std::vector<BYTE> them = UserOf(pid), me = UserOf(GetCurrentProcessId());
-  if (them.empty() || me.empty()) return false;
-  return Shell32().equalSid(reinterpret_cast<TOKEN_USER*>(them.data())->User.Sid,
-                            reinterpret_cast<TOKEN_USER*>(me.data())->User.Sid);
 }
 
 std::string ToProgramText(const std::wstring& name) {
@@ -98,42 +61,48 @@ LRESULT CALLBACK MainWindowHook(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COPYDATA: {
       const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!copy || copy->dwData != kHandOffTag) break;
-      if (!FromThisUser(reinterpret_cast<HWND>(wParam))) return FALSE;
-      if (copy->cbData > kMaxHandOffBytes || (copy->cbData && !copy->lpData)) return FALSE;
-      auto part = DecodeUtf16Part({static_cast<const std::uint8_t*>(copy->lpData), copy->cbData});
+      const auto message = ProvenHandOff(reinterpret_cast<HWND>(wParam), *copy);
+      if (!message || message->size() > kMaxHandOffBytes) return FALSE;
+      auto part = DecodeUtf16Part(*message);
       if (!part) return FALSE;
       // A part held, or a hand-off already taken (a sender's retry): taken.
       const HandOffId id = part->id;
       const auto names = link->assembler.Add(std::move(*part));
       if (!names || !link->assembler.Take(id)) return TRUE;
-      auto arrived = std::make_unique<Arrived>(Arrived{true, {}});
+      std::vector<std::string> texts;
       for (const std::u16string& n : *names)
-        arrived->names.push_back(ToProgramText(std::wstring(n.begin(), n.end())));
-      if (!PostMessageW(window, kNamesArrived, 0, reinterpret_cast<LPARAM>(arrived.get())))
+        texts.push_back(ToProgramText(std::wstring(n.begin(), n.end())));
+      link->arrived.push_back(std::move(texts));
+      if (!PostMessageW(window, kNamesArrived, 0, 0)) {
+        link->arrived.pop_back();
         return FALSE;
-      arrived.release();
+      }
       return TRUE;
     }
     case WM_DROPFILES: {
       const auto drop = reinterpret_cast<HDROP>(wParam);
       const Shell& api = Shell32();
       if (!api.dragQueryFile || !api.dragFinish) return 0;
-      Arrived arrived{false, {}};
+      std::vector<std::string> names;
       const UINT count = api.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
       for (UINT i = 0; i < count; ++i) {
         const UINT length = api.dragQueryFile(drop, i, nullptr, 0);
         std::wstring name(length + 1, L'\0');
         api.dragQueryFile(drop, i, name.data(), length + 1);
         name.resize(length);
-        if (!name.empty()) arrived.names.push_back(ToProgramText(name));
+        if (!name.empty()) names.push_back(ToProgramText(name));
       }
       api.dragFinish(drop);
-      if (!arrived.names.empty() && link->onDrop) link->onDrop(arrived.names);
+      if (!names.empty() && link->onDrop) link->onDrop(names);
       return 0;
     }
     case kNamesArrived: {
-      std::unique_ptr<Arrived> arrived(reinterpret_cast<Arrived*>(lParam));
-      if (arrived && link->onHandOff) link->onHandOff(arrived->names);
+      // One message per hand-off, but a posted one from elsewhere may come
+      // first: each takes what is queued, and an empty queue nothing.
+      if (link->arrived.empty()) return 0;
+      std::vector<std::string> names = std::move(link->arrived.front());
+      link->arrived.pop_front();
+      if (link->onHandOff) link->onHandOff(names);
       return 0;
     }
     case WM_NCDESTROY:
@@ -214,17 +183,29 @@ void Win32SessionLink::ShowLine(const std::string& line) {
 
 bool Win32SessionLink::Claim() {
   if (mutex_) return true;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\deskloop-session");
-  if (!mutex) return true;  // nothing to claim with: this program runs on its own
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kClaimName);
+  if (!mutex) {
+    // Made by a program this one may not open: elevated above it, or
+    // another user's. It cannot be reached either.
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      outOfReach_ = true;
+      return false;
+    }
+    return true;  // nothing to claim with: this program runs on its own
+  }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
     return false;
   }
   mutex_ = mutex;
+  // Where later starts find this program; without it they find none and
+  // say so.
+  record_.Make(kRecordName);
   return true;
 }
 
 bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
+  if (outOfReach_) return false;
   std::vector<std::u16string> wide;
   for (const std::string& name : names) {
     const std::wstring w = ToPath(name);
@@ -235,27 +216,25 @@ bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
   // A window of our own to name as the sender, as WM_COPYDATA asks.
   HWND sender = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
-  // The session's program may have only just started: its window comes
-  // once it is built, and takes names once it listens.
+  // The session's program may have only just started: it is found once it
+  // listens. Once found, its answer is final: a refusal is not asked again.
   const DWORD start = GetTickCount();
+  SessionProgram running{};
+  for (;;) {
+    running = FindSessionProgram(kRecordName);
+    if (running.outOfReach || running.window) break;
+    if (GetTickCount() - start >= kAnswerMs) break;
+    Sleep(50);
+  }
   bool taken = false;
-  DWORD pid = 0;
-  for (const auto& message : *messages) {
-    COPYDATASTRUCT copy{kHandOffTag, static_cast<DWORD>(message.size()),
-                        const_cast<std::uint8_t*>(message.data())};
-    taken = false;
-    while (!taken && GetTickCount() - start < kAnswerMs) {
-      HWND target = FindWindowW(kFormClass, nullptr);
-      if (target && GetWindowThreadProcessId(target, &pid) && pid != GetCurrentProcessId()) {
-        DWORD_PTR answer = FALSE;
-        taken = SendMessageTimeoutW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
-                                    reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kAnswerMs,
-                                    &answer) != 0 &&
-                answer == TRUE;
-      }
-      if (!taken) Sleep(50);
+  const DWORD pid = running.pid;
+  if (running.window && !running.outOfReach) {
+    // Each part in a message of its own; refused, out of reach (the system
+    // denies us its process), or hung, the rest is not sent.
+    for (const auto& message : *messages) {
+      taken = SendHandOff(running.window, running.pid, sender, kHandOffTag, message, kAnswerMs);
+      if (!taken) break;
     }
-    if (!taken) break;
   }
   if (sender) DestroyWindow(sender);
   if (taken) AllowSetForegroundWindow(pid);
@@ -267,6 +246,8 @@ void Win32SessionLink::Listen(IForm& form, NamesHandler handOff, NamesHandler dr
   onDrop = std::move(drop);
   window_ = reinterpret_cast<HWND>(form.Handle());
   SetWindowSubclass(window_, MainWindowHook, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  // Found by later starts only now that it takes their names.
+  record_.Publish(window_);
   if (Shell32().dragAcceptFiles) Shell32().dragAcceptFiles(window_, TRUE);
 }
 

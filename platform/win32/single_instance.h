@@ -10,16 +10,20 @@
 // The command line is read as UTF-16 (CommandLineToArgvW), made whole with
 // GetFullPathNameW, and given to the program in the system code page; a
 // name the code page lacks goes through file_names.h, so it still plays.
-// Lacks: a window to bring forward when the other program has none yet.
+// Lacks: a window to bring forward when the other program has none yet;
+// a hand-off to a program elevated above the later start (UIPI keeps
+// WM_COPYDATA out and it is not let through): the later start fails at once.
 #pragma once
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/session_link.h"
 #include "platform/shared/hand_off_message.h"
+#include "platform/win32/session/session_window.h"
 
 namespace deskloop::win32 {
 
@@ -48,11 +52,16 @@ class Win32SessionLink final : public ISessionLink {
   NamesHandler onHandOff;
   NamesHandler onDrop;
   Utf16Assembler assembler;
+  // Hand-offs taken and not yet given to the program: the posted message
+  // that follows each carries no pointer to them.
+  std::deque<std::vector<std::string>> arrived;
 
  private:
   std::vector<std::wstring> arguments_;
   HandOffId id_{};  // this start's, in each of its attempts
   HANDLE mutex_ = nullptr;
+  SessionRecordOwner record_;
+  bool outOfReach_ = false;  // the session's program is elevated or another user's
   HWND window_ = nullptr;
   Win32FileSystem files_;
 };

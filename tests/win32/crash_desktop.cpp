@@ -10,6 +10,9 @@
 //       wallpaper and colour outside the program.
 //   timer   the same, but the exception is thrown in a timer callback of
 //       the program's own kind, which the system would swallow.
+//   end-tree   the same, but ends every process descended from this one
+//       and then this one, as "End task" ends an app's tree; first, the
+//       watch must be running with its parent gone (exit code 9 if not).
 //   kill | terminate | kill-after-user   the same, but ends with
 //       TerminateProcess, as Task Manager's "End task" does, or through
 //       std::terminate, neither of which a filter sees; kill-after-user
@@ -18,11 +21,13 @@
 // A crash ends the process with kCrashExit through the filter that was
 // there before the program's, standing in for the system's crash handling.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/form1.h"
 #include "app/program.h"
@@ -65,6 +70,60 @@ void CALLBACK ThrowingTimer(HWND, UINT, UINT_PTR, DWORD) { throw std::runtime_er
 DWORD WINAPI CrashingThread(void*) {
   Crash();
   return 0;
+}
+
+struct ProcessEntry {
+  DWORD pid, parent;
+  std::wstring exe;
+};
+
+std::vector<ProcessEntry> Processes() {
+  std::vector<ProcessEntry> all;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return all;
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32FirstW(snapshot, &e); more; more = Process32NextW(snapshot, &e))
+    all.push_back({e.th32ProcessID, e.th32ParentProcessID, e.szExeFile});
+  CloseHandle(snapshot);
+  return all;
+}
+
+bool Running(DWORD pid) {
+  HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!p) return false;
+  const bool running = WaitForSingleObject(p, 0) == WAIT_TIMEOUT;
+  CloseHandle(p);
+  return running;
+}
+
+// The watch (this executable, started again) runs, and its parent is gone:
+// it is in no tree of this process's.
+bool WatchOutsideTree() {
+  const auto all = Processes();
+  std::wstring self;
+  for (const auto& e : all)
+    if (e.pid == GetCurrentProcessId()) self = e.exe;
+  for (const auto& e : all)
+    if (e.exe == self && e.pid != GetCurrentProcessId())
+      return e.parent != GetCurrentProcessId() && !Running(e.parent);
+  return false;
+}
+
+// What "End task" does to an app: every process descended from this one
+// ended, then this one.
+void EndTree() {
+  const auto all = Processes();
+  std::vector<DWORD> tree{GetCurrentProcessId()};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (const auto& e : all)
+      if (e.parent == tree[i] && e.pid != tree[i]) tree.push_back(e.pid);
+  for (std::size_t i = 1; i < tree.size(); ++i)
+    if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, tree[i])) {
+      TerminateProcess(p, kKilledExit);
+      CloseHandle(p);
+    }
+  TerminateProcess(GetCurrentProcess(), kKilledExit);
 }
 
 HWND BoxOf(HWND form) {
@@ -112,6 +171,10 @@ int RunAndCrash(const std::wstring& mode) {
   if (mode == L"kill-after-user") SetUserDesktop(kLaterWallpaper, kLaterColour);
   if (mode == L"kill" || mode == L"kill-after-user") TerminateProcess(GetCurrentProcess(), kKilledExit);
   if (mode == L"terminate") std::terminate();
+  if (mode == L"end-tree") {
+    if (!WatchOutsideTree()) return 9;
+    EndTree();
+  }
 
   Crash();
   return 5;
@@ -138,7 +201,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"main" || mode == L"thread" || mode == L"overflow" ||
       mode == L"after-restore" || mode == L"timer" || mode == L"kill" ||
-      mode == L"terminate" || mode == L"kill-after-user") {
+      mode == L"terminate" || mode == L"kill-after-user" || mode == L"end-tree") {
     StartBoxWatcher();
     return RunAndCrash(mode);
   }

@@ -4,9 +4,12 @@
 // process, since Wine keeps the desktop settings per process once read.
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/win32/form/win32_text.h"
+#include "platform/win32/restore/restore_record.h"
 #include "tests/win32/crash_desktop.h"
 #include "tests/win32/harness.h"
 #include "tests/win32/support.h"
@@ -107,6 +110,7 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
       {L"overflow", true, users},   {L"after-restore", true, later},
       {L"timer", true, users},
       {L"kill", false, users},      {L"terminate", false, users},
+      {L"end-tree", false, users},
       {L"kill-after-user", false, later},
   };
   const auto wallpaper = [](const std::string& r) { return r.substr(r.find(' ') + 1); };
@@ -126,6 +130,8 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
       continue;
     }
     CHECK(code != 0 && code != kCrashExit && code != ~0u);  // ended, and by no filter
+    // The tree's end, once the watch was seen outside the tree.
+    if (std::wstring(c.mode) == L"end-tree") CHECK_EQ(code, DWORD{kKilledExit});
     // Looked at for longer than the second, each look being a process.
     const DWORD start = GetTickCount();
     do {
@@ -140,4 +146,61 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
     }
   }
   SetBack(before);
+}
+
+namespace {
+
+void SetDesktopNow(const std::wstring& wallpaper, COLORREF colour) {
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(wallpaper.c_str()), 0);
+  const int element = COLOR_BACKGROUND;
+  SetSysColors(1, &element, &colour);
+}
+
+std::wstring WallpaperNow() {
+  std::wstring path(32768, L'\0');
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(path.size()), path.data(), 0);
+  return path.c_str();
+}
+
+}  // namespace
+
+// The watch's look before it writes, in this process (whose own writes it
+// sees at once, as every process does on Windows): what the program wrote
+// is put back; what the user chose since stays. "No picture" is both the
+// program's write and what a solid colour leaves, so the colour decides.
+TEST(TheWatchPutsBackOnlyWhatStillShowsTheProgramsWrite) {
+  constexpr COLORREF kBackdrop = 0x00100010, kUsers = 0x00405060, kChosen = 0x00207030;
+  const std::wstring users = L"C:\\Users\\Zoë\\Pictures\\café.jpg";
+  const std::wstring chosen = L"C:\\windows\\deskloop-chosen.bmp";
+  struct Case {
+    const char* name;
+    std::wstring wallpaperNow;
+    COLORREF colourNow;
+    std::wstring wallpaperAfter;
+    COLORREF colourAfter;
+  } cases[] = {
+      {"still the program's", L"", kBackdrop, users, kUsers},
+      {"a solid colour chosen: no picture, the user's colour", L"", kChosen, L"", kChosen},
+      {"a picture chosen, the colour left", chosen, kBackdrop, chosen, kUsers},
+      {"a picture and a colour chosen", chosen, kChosen, chosen, kChosen},
+      {"the colour from before set again", L"", kUsers, users, kUsers},
+  };
+  const std::wstring wallpaperBefore = WallpaperNow();
+  const COLORREF colourBefore = GetSysColor(COLOR_BACKGROUND);
+  auto record = std::make_unique<win32::RestoreRecord>();
+  for (const Case& c : cases) {
+    std::printf("  %s\n", c.name);
+    *record = {};
+    record->wallpaperChanged = 1;
+    std::copy(users.begin(), users.end(), record->wallpaper);
+    record->colourCount = 1;
+    record->elements[0] = COLOR_BACKGROUND;
+    record->colours[0] = kUsers;
+    record->written[0] = kBackdrop;
+    SetDesktopNow(c.wallpaperNow, c.colourNow);
+    win32::PutBack(*record, true);
+    CHECK_EQ(WallpaperNow(), c.wallpaperAfter);
+    CHECK_EQ(GetSysColor(COLOR_BACKGROUND), c.colourAfter);
+  }
+  SetDesktopNow(wallpaperBefore, colourBefore);
 }

@@ -17,6 +17,8 @@
 #include "platform/win32/desktop/desktop_composition.h"
 #include "platform/win32/desktop/desktop_picture_forms.h"
 #include "platform/win32/desktop/primary_monitor.h"
+#include "platform/win32/desktop/system_wallpaper.h"
+#include "platform/win32/desktop/wallpaper_layer.h"
 #include "platform/win32/desktop/win32_desktop_settings.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/desktop/win32_window_system.h"
@@ -36,6 +38,7 @@ constexpr UINT kGetLayer = WM_APP + 5;
 constexpr UINT kCountMonitors = WM_APP + 6;
 constexpr UINT kGetMonitor = WM_APP + 7;
 constexpr UINT kSwapPrimary = WM_APP + 8;
+constexpr UINT kMakeLayerMessage = 0x052C;
 constexpr LONG_PTR kNoRedirectionBitmap = 0x00200000;  // WS_EX_NOREDIRECTIONBITMAP
 
 bool Composed() { return true; }
@@ -735,4 +738,155 @@ TEST(PictureBehindTheIconsShowsOnThePrimaryMonitorOnly) {
     CHECK_EQ(GetWindowRgnBox(player, &box), ERROR);
     CHECK(TakeBoxes().empty());
   }
+}
+
+namespace {
+
+// A top-level window of this process holding a "SHELLDLL_DefView", as an
+// old-style file dialog ("#32770") does, or a "WorkerW" of a program other
+// than the shell; bottom: put at the bottom of the z-order, below the
+// shell's.
+struct DefViewHolder {
+  HWND window = nullptr;
+  DefViewHolder(const wchar_t* className, bool bottom) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    for (const wchar_t* name : {L"SHELLDLL_DefView", L"WorkerW"}) {
+      wc.lpszClassName = name;
+      RegisterClassW(&wc);
+    }
+    window = CreateWindowExW(0, className, L"開く", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    CreateWindowExW(0, L"SHELLDLL_DefView", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 250, window,
+                    nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (bottom)
+      SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  ~DefViewHolder() { DestroyWindow(window); }
+};
+
+}  // namespace
+
+// The icons' host is the last window holding a SHELLDLL_DefView that is a
+// Progman or WorkerW of the shell's: an old-style dialog open above the
+// desktop (the open dialog of "追加" under Wine has that shape) is not the
+// last, and another program's WorkerW below it is not the shell's. The lookup first, then the program's picture with a
+// dialog open.
+TEST(TheLayerIsFoundPastAnOldStyleDialogAndOthersHoldingAnIconView) {
+  enum class Holder { kDialogAbove, kForeignWorkerBelow };
+  for (const wchar_t* layout : {L"classic", L"24h2"}) {
+    const bool classic = std::wstring(layout) == L"classic";
+    ForcedComposition composition(true);
+    StandInShell shell(layout);
+    REQUIRE(shell.Progman());
+    shell.Ask(kMakeLayerMessage);  // the layer first, so that all of it is there
+    const HWND layer = reinterpret_cast<HWND>(shell.Ask(kGetLayer));
+    const HWND progman = shell.Progman();
+    REQUIRE(layer);
+    for (const Holder kind : {Holder::kDialogAbove, Holder::kForeignWorkerBelow}) {
+      std::printf("  layout %ls, %s\n", layout,
+                  kind == Holder::kDialogAbove ? "a dialog above"
+                                               : "another program's WorkerW below");
+      DefViewHolder holder(kind == Holder::kDialogAbove ? L"#32770" : L"WorkerW",
+                           kind == Holder::kForeignWorkerBelow);
+      const HWND fixture = holder.window;
+      REQUIRE(fixture);
+      // Where the test means it to be: the first or the last holder of a
+      // DefView (Wine may take a moment to settle a new window's place).
+      const auto inPlace = [&] {
+        HWND first = nullptr, last = nullptr;
+        for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+          if (FindWindowExW(w, nullptr, L"SHELLDLL_DefView", nullptr)) {
+            if (!first) first = w;
+            last = w;
+          }
+        if ((kind == Holder::kDialogAbove ? first : last) == fixture) return true;
+        SetWindowPos(fixture, kind == Holder::kDialogAbove ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return false;
+      };
+      REQUIRE(PumpUntil(inPlace, 3000));
+      const auto found = win32::FindWallpaperLayer(false);
+      REQUIRE(found);
+      if (classic) {
+        CHECK_EQ(found->parent, layer);
+      } else {
+        CHECK_EQ(found->parent, progman);
+        CHECK_EQ(found->above, FindWindowExW(progman, nullptr, L"SHELLDLL_DefView", nullptr));
+        CHECK_EQ(found->worker, layer);
+      }
+    }
+    // The program's picture, with a dialog open above the desktop.
+    RunningProgram p;
+    DefViewHolder dialog(L"#32770", false);
+    p.Open(std::make_pair(640, 480));
+    REQUIRE(p.program.Form()->DesktopChanged());
+    const HWND player = p.PlayerWindow();
+    if (classic) {
+      CHECK_EQ(RealParent(player), layer);
+    } else {
+      CHECK_EQ(RealParent(player), progman);
+      CHECK_EQ(ClassOf(GetWindow(player, GW_HWNDPREV)), std::wstring(L"SHELLDLL_DefView"));
+      CHECK_EQ(GetWindow(player, GW_HWNDNEXT), layer);
+      CHECK((GetWindowLongPtrW(player, GWL_EXSTYLE) & WS_EX_LAYERED) != 0);
+    }
+    CHECK(IsWindowVisible(player));
+    p.Open(std::nullopt);
+    CHECK_EQ(RealParent(player), p.Form());
+    CHECK(TakeBoxes().empty());
+  }
+}
+
+namespace {
+
+// The system's wallpaper as Windows keeps it, whatever its length (Wine
+// keeps 259 characters): every write is kept.
+std::wstring storedWallpaper;
+std::vector<std::wstring> wallpaperWrites;
+const win32::WallpaperStoreForTesting kLongPathStore{
+    [](std::wstring* path, UINT bufferChars) {
+      *path = storedWallpaper.substr(0, bufferChars - 1);
+      return true;
+    },
+    [](const std::wstring& path) {
+      storedWallpaper = path;
+      wallpaperWrites.push_back(path);
+      return true;
+    }};
+
+}  // namespace
+
+// A wallpaper path longer than MAX_PATH comes back whole after the picture
+// has been in the layer and left it, where the layer is cleared by writing
+// the wallpaper again.
+TEST(ALongWallpaperPathComesBackWholeThroughTheLayer) {
+  std::wstring user = L"C:\\Users\\deskloop\\Pictures\\";
+  while (user.size() < 300) user += L"壁紙フォルダ\\";
+  user = user.substr(0, 300) + L".jpg";
+  REQUIRE(user.size() == 304);
+  storedWallpaper = user;
+  wallpaperWrites.clear();
+  win32::ReplaceSystemWallpaperForTesting(&kLongPathStore);
+  {
+    ForcedComposition composition(true);
+    StandInShell shell(L"classic");
+    REQUIRE(shell.Progman());
+    RunningProgram p;
+    p.Open(std::make_pair(640, 480));
+    REQUIRE(p.program.Form()->DesktopChanged());
+    CHECK_EQ(storedWallpaper, std::wstring());
+    CHECK_EQ(ClassOf(RealParent(p.PlayerWindow())), std::wstring(L"WorkerW"));
+    p.Open(std::nullopt);
+    CHECK(!p.program.Form()->DesktopChanged());
+    CHECK_EQ(RealParent(p.PlayerWindow()), p.Form());
+    // The program's restore, then the layer's clearing write: both whole.
+    REQUIRE(wallpaperWrites.size() >= 3);
+    CHECK_EQ(wallpaperWrites.back(), user);
+    CHECK_EQ(wallpaperWrites[wallpaperWrites.size() - 2], user);
+    CHECK_EQ(storedWallpaper.size(), user.size());
+    CHECK_EQ(storedWallpaper, user);
+    CHECK(TakeBoxes().empty());
+  }
+  win32::ReplaceSystemWallpaperForTesting(nullptr);
 }

@@ -99,6 +99,70 @@ TEST(ALaterStartHandsItsFolderOverAndEnds) {
   CHECK_EQ(ExitCode(first, 0), -1L);
 }
 
+namespace {
+
+// A window of another program whose class is the main window's, as every
+// program keeps whose form kept its default name: it answers no hand-off.
+int decoyCopies = 0;
+LRESULT CALLBACK DecoyProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COPYDATA) {
+    ++decoyCopies;
+    return FALSE;
+  }
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// The exit code within timeoutMs, or -1, dispatching this process's
+// messages meanwhile.
+long ExitCodePumped(PROCESS_INFORMATION& pi, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (pi.hProcess && GetTickCount() - start < timeoutMs) {
+    if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
+      return ExitCode(pi, 0);
+    Pump(0);
+  }
+  return ExitCode(pi, 0);
+}
+
+}  // namespace
+
+TEST(ALaterStartReachesTheProgramPastADecoyTForm1) {
+  REQUIRE(form);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DecoyProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TForm1";
+  RegisterClassW(&wc);
+  HWND decoy = CreateWindowExW(0, L"TForm1", L"decoy", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                               200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  REQUIRE(decoy);
+  SetWindowPos(decoy, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The first of its class that a search by class finds.
+  CHECK_EQ(FindWindowW(L"TForm1", nullptr), decoy);
+  const std::size_t before = Entries().size();
+  PROCESS_INFORMATION later = Start({InFolder(L"clip1.avi")});
+  CHECK_EQ(ExitCodePumped(later, 20000), 0L);
+  CHECK(WaitFor([&] { return Entries().size() == before + 1; }, 10000));
+  CHECK_EQ(decoyCopies, 0);
+  DestroyWindow(decoy);
+}
+
+TEST(APostedNamesMessageWithABadPointerChangesNothing) {
+  REQUIRE(form);
+  const std::size_t before = Entries().size();
+  // What once carried a pointer of the program's own, from anyone.
+  for (LPARAM bad : {LPARAM{0x1234}, LPARAM{-1}, LPARAM{0}})
+    PostMessageW(form, WM_APP + 0x10, 0, bad);
+  Sleep(500);
+  CHECK_EQ(ExitCode(first, 0), -1L);
+  CHECK(IsWindow(form));
+  CHECK_EQ(Entries().size(), before);
+  // And it still takes a later start's names.
+  PROCESS_INFORMATION later = Start({InFolder(L"動画.avi")});
+  CHECK_EQ(ExitCode(later, 20000), 0L);
+  CHECK(WaitFor([&] { return Entries().size() == before + 1; }, 10000));
+}
+
 TEST(AMalformedCopyDataIsRefusedAndChangesNothing) {
   REQUIRE(form);
   const auto parts = deskloop::EncodeUtf16Names(deskloop::HandOffId{1}, {u"Z:\\x.avi"});
@@ -116,7 +180,7 @@ TEST(AMalformedCopyDataIsRefusedAndChangesNothing) {
   // Another tag is not a hand-off at all.
   CHECK_EQ(SendCopyData(1, good), LRESULT{0});
   Sleep(300);
-  CHECK_EQ(Entries().size(), std::size_t{4});
+  CHECK_EQ(Entries().size(), std::size_t{6});
 }
 
 TEST(ClosingEndsTheOneProgramAndLeavesTheWallpaperAsItWas) {

@@ -17,6 +17,8 @@ note_failure() { echo "FAILED: $*"; failed=$((failed + 1)); }
 echo "--- building win32-i686"
 { cmake --preset win32-i686 -B "$root/win32-i686" >/dev/null && cmake --build "$root/win32-i686"; } ||
   { echo "FAILED: win32-i686 build"; exit 1; }
+echo "--- the crash restore's stack frames"
+bash tests/win32/check-frames.sh "$root/win32-i686" || note_failure "crash restore frames"
 echo "--- building win64 with the Wine tests"
 { cmake --preset win64 -B "$root/win64" -DDESKLOOP_WIN32_TESTS=ON >/dev/null && cmake --build "$root/win64"; } ||
   { echo "FAILED: win64 build"; exit 1; }
@@ -29,7 +31,7 @@ check_pe "$root"/win64/deskloop.exe "PE32+ executable (GUI) x86-64" || note_fail
 echo "--- Wine tests"
 work=$(mktemp -d /tmp/deskloop-wine.XXXXXX)
 trap 'WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
-timeout 480 xvfb-run -a -s "-screen 0 1280x1024x24" \
+timeout 1200 xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash tests/win32/wine-tests.sh "$work" || note_failure "Wine tests"
 
 if ((failed)); then

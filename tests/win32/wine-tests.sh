@@ -35,7 +35,7 @@ total_fail=0
 run() {
   local log="$work/$1.log"
   shift
-  timeout 360 "$@" 2>&1 | tr -d '\r' | grep -v -e '^ALSA lib' -e 'Read access denied for device' |
+  timeout 600 "$@" 2>&1 | tr -d '\r' | grep -v -e '^ALSA lib' -e 'Read access denied for device' |
     tee "$log"
   local rc=${PIPESTATUS[0]}
   local line

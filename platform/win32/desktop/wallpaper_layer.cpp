@@ -1,6 +1,8 @@
 #include "platform/win32/desktop/wallpaper_layer.h"
 
 #include "platform/win32/desktop/desktop_composition.h"
+#include "platform/win32/desktop/system_wallpaper.h"
+#include "platform/win32/restore/crash_restore.h"
 
 namespace deskloop::win32 {
 
@@ -11,10 +13,22 @@ bool ClassIs(HWND window, const wchar_t* name) {
   return GetClassNameW(window, buf, 64) > 0 && lstrcmpW(buf, name) == 0;
 }
 
+struct DefViewSearch {
+  DWORD shell = 0;  // the process of the shell's Progman
+  HWND found = nullptr;
+};
+
+// The desktop's icons are in the last top-level window (the bottom of the
+// z-order) holding a SHELLDLL_DefView, a Progman or WorkerW of the shell's
+// own. Old-style file dialogs hold one too, above it.
 BOOL CALLBACK FindDefViewHost(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<DefViewSearch*>(param);
   if (!FindWindowExW(window, nullptr, L"SHELLDLL_DefView", nullptr)) return TRUE;
-  *reinterpret_cast<HWND*>(param) = window;
-  return FALSE;
+  if (!ClassIs(window, L"Progman") && !ClassIs(window, L"WorkerW")) return TRUE;
+  DWORD pid = 0;
+  if (!GetWindowThreadProcessId(window, &pid) || pid != search->shell) return TRUE;
+  search->found = window;
+  return TRUE;
 }
 
 }  // namespace
@@ -32,11 +46,15 @@ std::optional<WallpaperLayer> FindWallpaperLayer(bool ask) {
 
   // Probed, not told by the build number: Insider builds moved it more than
   // once.
-  HWND host = nullptr;
-  EnumWindows(FindDefViewHost, reinterpret_cast<LPARAM>(&host));
+  DefViewSearch search;
+  if (!GetWindowThreadProcessId(progman, &search.shell)) return std::nullopt;
+  EnumWindows(FindDefViewHost, reinterpret_cast<LPARAM>(&search));
+  const HWND host = search.found;
   if (!host) return std::nullopt;
   if (host != progman) {
     HWND worker = FindWindowExW(nullptr, host, L"WorkerW", nullptr);
+    for (DWORD pid = 0; worker && (!GetWindowThreadProcessId(worker, &pid) || pid != search.shell);)
+      worker = FindWindowExW(nullptr, worker, L"WorkerW", nullptr);
     if (!worker) return std::nullopt;
     if (DesktopIsComposedByAero()) return WallpaperLayer{progman, nullptr, nullptr, worker};
     return WallpaperLayer{worker, nullptr};
@@ -71,9 +89,13 @@ void KeepWorkerLast(const WallpaperLayer& layer) {
 
 void ClearLastFrame(HWND layer, bool inProgman) {
   if (!inProgman) {
-    wchar_t path[MAX_PATH + 1] = {};
-    if (SystemParametersInfoW(SPI_GETDESKWALLPAPER, MAX_PATH, path, 0))
-      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, path, 0);
+    // The whole path, as the save read it: a shorter buffer would write
+    // back a cut one. Noted as every write is, for the crash restore.
+    std::wstring path;
+    if (ReadSystemWallpaper(&path)) {
+      NoteWallpaperWrite(path, path);
+      WriteSystemWallpaper(path);
+    }
   }
   RepaintLayer(layer);
 }

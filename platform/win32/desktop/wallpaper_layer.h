@@ -30,9 +30,10 @@ struct WallpaperLayer {
   HWND hide = nullptr;
 };
 
-// Classic (Windows 8 to 11 23H2): the top-level window holding
-// SHELLDLL_DefView, and the next top-level "WorkerW" behind it, which is the
-// layer. Windows 7 with Aero: the same windows, but the picture goes into
+// The icons' host is the last top-level window holding SHELLDLL_DefView
+// that is a "Progman" or "WorkerW" of the shell's process (old-style file
+// dialogs above it hold one too). Classic (Windows 8 to 11 23H2): a WorkerW,
+// and the next top-level "WorkerW" of the shell's behind it is the layer. Windows 7 with Aero: the same windows, but the picture goes into
 // Progman, behind that WorkerW, which is hidden. Windows 11 24H2: "Progman" holds SHELLDLL_DefView and, below it, a
 // "WorkerW"; the picture goes into Progman between the two.
 // ask: send 0x052C first; false: only look.

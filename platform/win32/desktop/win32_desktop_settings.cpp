@@ -8,22 +8,15 @@
 #include <vector>
 
 #include "platform/shared/text_buffer.h"
+#include "platform/win32/desktop/system_wallpaper.h"
 #include "platform/win32/restore/crash_restore.h"
 
 namespace deskloop::win32 {
 
 namespace {
 
-// Room for the longest path Windows has; the system fills what it keeps.
-constexpr std::size_t kPathChars = 32768;
-
 bool ReadWallpaper(std::wstring* path, std::uint32_t winIni) {
-  std::vector<wchar_t> buffer(kPathChars, L'\0');
-  const bool ok = SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(buffer.size()),
-                                        buffer.data(), winIni) != FALSE;
-  buffer.back() = L'\0';
-  path->assign(buffer.data());
-  return ok;
+  return ReadSystemWallpaper(path, winIni);
 }
 
 }  // namespace
@@ -35,6 +28,8 @@ bool Win32DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length,
   if (!buffer || length == 0) return ok;
   const std::string text = names_.ToText(path, length - 1);
   CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
+  handedOut_ = text;
+  handedOutSet_ = ReadWallpaperSet();
   return ok;
 }
 
@@ -43,7 +38,12 @@ bool Win32DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t winI
   std::wstring current;
   ReadWallpaper(&current, 0);
   NoteWallpaperWrite(current, next);
-  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, next.data(), winIni) != FALSE;
+  const bool ok = WriteSystemWallpaper(next, winIni);
+  // The text handed out set again: the monitors' wallpapers or the
+  // slideshow that went with it, too. Never for "no picture", which is
+  // what the program blanks with.
+  if (ok && handedOutSet_ && *path && handedOut_ == path) PutBackWallpaperSet(*handedOutSet_);
+  return ok;
 }
 
 bool Win32DesktopSettings::GetWorkArea(Rect* area) {

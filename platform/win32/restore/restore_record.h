@@ -26,7 +26,9 @@ struct RestoreRecord {
 // Writes back what is changed, neither saved to the profile nor broadcast,
 // as the program's own writes. ifStillOurs: only where the desktop still
 // shows the program's last write, so that a wallpaper or colour the user
-// set meanwhile stays.
+// set meanwhile stays; "no picture", the program's write, counts as the
+// user's when a colour the user picked (neither the program's nor the one
+// from before) goes with it.
 void PutBack(const RestoreRecord& r, bool ifStillOurs);
 
 // The restore watch: the same executable started with a switch, waiting on

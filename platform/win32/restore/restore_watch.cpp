@@ -9,6 +9,10 @@ namespace deskloop::win32 {
 namespace {
 
 constexpr wchar_t kSwitch[] = L"--deskloop-restore-watch";
+// A short-lived process between the program and its watch, so that the
+// watch is no longer in the program's tree: Task Manager's "End task" ends
+// an app's whole tree, and would take the watch along.
+constexpr wchar_t kStarterSwitch[] = L"--deskloop-restore-start";
 constexpr DWORD kWatchStartMs = 3000;
 
 bool Same(const wchar_t* a, const wchar_t* b, std::size_t n) {
@@ -43,10 +47,11 @@ bool ReadHex(const wchar_t*& p, unsigned long long* v) {
 // The switch, the program's process id, its handle of the record and of the
 // event that the watch sets once it holds the record, as the first
 // arguments, or nothing.
-bool Asked(DWORD* pid, unsigned long long* handle, unsigned long long* ready) {
+bool Asked(const wchar_t* which, DWORD* pid, unsigned long long* handle,
+           unsigned long long* ready) {
   const wchar_t* p = AfterProgramName(GetCommandLineW());
-  const std::size_t n = std::wcslen(kSwitch);
-  if (!Same(p, kSwitch, n) || p[n] != L' ') return false;
+  const std::size_t n = std::wcslen(which);
+  if (!Same(p, which, n) || p[n] != L' ') return false;
   p += n + 1;
   unsigned long long id = 0;
   if (!ReadHex(p, &id) || *p != L' ' || id == 0 || id > 0xFFFFFFFFull) return false;
@@ -58,29 +63,86 @@ bool Asked(DWORD* pid, unsigned long long* handle, unsigned long long* ready) {
   return true;
 }
 
+std::wstring CommandFor(const wchar_t* exe, const wchar_t* which, DWORD pid,
+                       unsigned long long mapping, unsigned long long ready) {
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + which + L" ";
+  AppendHex(command, pid);
+  command += L' ';
+  AppendHex(command, mapping);
+  command += L' ';
+  AppendHex(command, ready);
+  return command;
+}
+
+// Nothing inherited: the watch takes the record's handle from the program
+// itself, so it holds no pipe or file of the program's open. Out of the
+// program's job where the job allows it, so that the job's end does not
+// take the watch either.
+bool Launch(const wchar_t* exe, std::wstring command, PROCESS_INFORMATION* pi) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  for (const DWORD flags : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}})
+    if (CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si,
+                       pi))
+      return true;
+  return false;
+}
+
+// The starter's part: the watch started, and this process gone at once.
+void RunStarterIfAsked() {
+  DWORD pid = 0;
+  unsigned long long mapping = 0, ready = 0;
+  if (!Asked(kStarterSwitch, &pid, &mapping, &ready)) return;
+  wchar_t exe[MAX_PATH] = {};
+  const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  PROCESS_INFORMATION pi{};
+  if (len == 0 || len >= MAX_PATH || !Launch(exe, CommandFor(exe, kSwitch, pid, mapping, ready), &pi))
+    ExitProcess(1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  ExitProcess(0);
+}
+
+}  // namespace
+
+// The desktop's wallpaper now, for the watch's look before it writes: made
+// with the process, not on a stack (a frame this size overflows a small
+// one, and the crash restore's thread has 64 KiB).
+namespace {
+wchar_t wallpaperNow[kPathChars];
 }  // namespace
 
 void PutBack(const RestoreRecord& r, bool ifStillOurs) {
-  if (r.wallpaperChanged) {
-    bool put = true;
-    if (ifStillOurs) {
-      wchar_t now[kPathChars] = {};
-      put = SystemParametersInfoW(SPI_GETDESKWALLPAPER, kPathChars, now, 0) &&
-            std::wcsncmp(now, r.wallpaperWritten, kPathChars) == 0;
-    }
-    if (put)
-      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(r.wallpaper), 0);
-  }
   int elements[kMaxColours];
   COLORREF colours[kMaxColours];
   int n = 0;
+  bool colourChosen = false;  // a colour the user picked since
   const LONG count = r.colourCount < 0 ? 0 : r.colourCount > kMaxColours ? kMaxColours
                                                                           : r.colourCount;
   for (LONG i = 0; i < count; ++i) {
-    if (ifStillOurs && GetSysColor(r.elements[i]) != r.written[i]) continue;
+    const COLORREF now = ifStillOurs ? GetSysColor(r.elements[i]) : r.written[i];
+    if (now != r.written[i]) {
+      // The user's own colour from before is no new choice (and what a
+      // process that read the colours early, as Wine's do, still sees).
+      if (now != r.colours[i]) colourChosen = true;
+      continue;
+    }
     elements[n] = r.elements[i];
     colours[n] = r.colours[i];
     ++n;
+  }
+  if (r.wallpaperChanged) {
+    bool put = true;
+    if (ifStillOurs) {
+      put = SystemParametersInfoW(SPI_GETDESKWALLPAPER, kPathChars, wallpaperNow, 0) &&
+            std::wcsncmp(wallpaperNow, r.wallpaperWritten, kPathChars) == 0;
+      // "No picture" is what the program writes and what a user leaves who
+      // picks a solid colour, which is not the program's: then the desktop
+      // is the user's.
+      if (put && r.wallpaperWritten[0] == L'\0' && colourChosen) put = false;
+    }
+    if (put)
+      SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(r.wallpaper), 0);
   }
   if (n > 0) SetSysColors(n, elements, colours);
 }
@@ -98,20 +160,13 @@ RestoreRecord* StartRestoreWatch(const RestoreRecord& current) {
   *shared = current;
   wchar_t exe[MAX_PATH] = {};
   const DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  // Nothing inherited: the watch takes the record's handle from this
-  // process itself, so it holds no pipe or file of ours open.
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::wstring command = L"\"" + std::wstring(exe) + L"\" " + kSwitch + L" ";
-  AppendHex(command, GetCurrentProcessId());
-  command += L' ';
-  AppendHex(command, reinterpret_cast<ULONG_PTR>(mapping));
-  command += L' ';
-  AppendHex(command, reinterpret_cast<ULONG_PTR>(ready));
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!ready || len == 0 || len >= MAX_PATH ||
-      !CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      !Launch(exe,
+              CommandFor(exe, kStarterSwitch, GetCurrentProcessId(),
+                         reinterpret_cast<ULONG_PTR>(mapping), reinterpret_cast<ULONG_PTR>(ready)),
+              &pi)) {
     if (ready) CloseHandle(ready);
     UnmapViewOfFile(shared);
     CloseHandle(mapping);
@@ -119,9 +174,16 @@ RestoreRecord* StartRestoreWatch(const RestoreRecord& current) {
   }
   // Until the watch holds the record, an ending of this process would take
   // the record with it: waited for, bounded, before the first change is
-  // made.
+  // made. The starter ends first, having started the watch or not.
+  const DWORD start = GetTickCount();
   const HANDLE either[] = {ready, pi.hProcess};
-  const DWORD got = WaitForMultipleObjects(2, either, FALSE, kWatchStartMs);
+  DWORD got = WaitForMultipleObjects(2, either, FALSE, kWatchStartMs);
+  DWORD starterCode = 1;
+  if (got == WAIT_OBJECT_0 + 1 && GetExitCodeProcess(pi.hProcess, &starterCode) &&
+      starterCode == 0) {
+    const DWORD spent = GetTickCount() - start;
+    got = WaitForSingleObject(ready, spent < kWatchStartMs ? kWatchStartMs - spent : 0);
+  }
   CloseHandle(ready);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
@@ -136,9 +198,10 @@ RestoreRecord* StartRestoreWatch(const RestoreRecord& current) {
 }
 
 void RunRestoreWatchIfAsked() {
+  RunStarterIfAsked();
   DWORD pid = 0;
   unsigned long long value = 0, readyValue = 0;
-  if (!Asked(&pid, &value, &readyValue)) return;
+  if (!Asked(kSwitch, &pid, &value, &readyValue)) return;
   HANDLE program = OpenProcess(SYNCHRONIZE | PROCESS_DUP_HANDLE, FALSE, pid);
   HANDLE mapping = nullptr;
   if (!program ||
