@@ -9,16 +9,9 @@
 #include <memory>
 #include <string_view>
 
-namespace deskloop::linux_platform {
+#include "platform/linux/x11/xcb_reply.h"
 
-namespace {
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T>
-Reply<T> Own(T* r) {
-  return Reply<T>(r, &std::free);
-}
-}  // namespace
+namespace deskloop::linux_platform {
 
 bool IsXWayland(_XDisplay* d) {
   xcb_connection_t* c = XGetXCBConnection(d);
