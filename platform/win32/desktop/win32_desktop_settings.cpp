@@ -28,6 +28,8 @@ bool Win32DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length,
   if (!buffer || length == 0) return ok;
   const std::string text = names_.ToText(path, length - 1);
   CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
+  handedOut_ = text;
+  handedOutSet_ = ReadWallpaperSet();
   return ok;
 }
 
@@ -36,7 +38,12 @@ bool Win32DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t winI
   std::wstring current;
   ReadWallpaper(&current, 0);
   NoteWallpaperWrite(current, next);
-  return WriteSystemWallpaper(next, winIni);
+  const bool ok = WriteSystemWallpaper(next, winIni);
+  // The text handed out set again: the monitors' wallpapers or the
+  // slideshow that went with it, too. Never for "no picture", which is
+  // what the program blanks with.
+  if (ok && handedOutSet_ && *path && handedOut_ == path) PutBackWallpaperSet(*handedOutSet_);
+  return ok;
 }
 
 bool Win32DesktopSettings::GetWorkArea(Rect* area) {
