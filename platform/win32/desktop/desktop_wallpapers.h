@@ -9,8 +9,10 @@
 // not registered (Windows 7, Wine), the single path alone, as before, and
 // COM is not asked.
 // Lacks: a slideshow is not held while the picture is on the desktop (the
-// interface has no pause), and the crash restore and its watch put back the
-// single path only.
+// interface has no pause); the crash restore and its watch put back the
+// single path only; Windows Spotlight on the desktop has no documented
+// interface to read or set, so only the path the single call answers for
+// it comes back.
 #pragma once
 
 #include <windows.h>
