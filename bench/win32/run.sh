@@ -116,8 +116,7 @@ list) and makes and measures its Japanese font, which its layout needs
 before the window shows; then its strips and controls. comdlg32 comes only
 with the first open dialog.
 Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average
-$(cut -d' ' -f1-3 < "$work/load") when the runs began (other builds and
-tests running alongside).
+$(cut -d' ' -f1-3 < "$work/load") when the runs began.
 
 ## The goals: at most 1.10 times the control host
 
@@ -128,42 +127,34 @@ the median ratio is $(paired deskloop_control_host_cc6); against the plain contr
 $(paired deskloop_control_host).
 
 Where the start-up goes, timed piece by piece inside both programs
-(QueryPerformanceCounter marks in a build for that alone, never in the
-product; 2026-12-16, 10 starts of each in turns, load average about 5;
-medians, the fastest start in brackets), from the program's entry to its
-window shown:
+(marks of the system clock kept in memory and written out once the window
+shows, in a build for that alone, never in the product; 2026-12-17, 11
+starts of each in turns on a quiet machine, load average under 0.2;
+medians), from the program's entry to its window shown:
 
 | piece | deskloop | control host with common controls 6 |
 |---|---|---|
-| command line, platform, session claim, COM, crash filter | 1.0 ms (0.6) | 1.0 ms (0.4), COM only |
-| the form's font made and measured | 1.1 ms (0.4) | none |
-| the layout, the window class and the first top-level window (Wine makes its X window) | 20.4 ms (11.5) | 26.2 ms (12.8) |
-| strips, combo box (6.0 ms of it: it makes its list window), buttons, check box | 8.9 ms (4.7) | none |
-| the control made and activated in place | 7.1 ms (4.4) | 14.0 ms (9.5) |
-| shown and first painted | 17.3 ms (6.1) | 6.8 ms (4.1) |
-| from entry to shown | 56.2 ms (28.0) | 48.2 ms (26.9) |
+| command line, platform, session claim and its mapping, COM, crash filter | 2.2 ms | 1.3 ms, COM only |
+| the form's font, the layout, the window class and the first top-level window (Wine makes its X window) | 26.0 ms | 23.4 ms |
+| the combo box: made (6.0 ms: Wine makes an X window for its list, a top-level window of its own), its font (1.5 ms) and its size (4.9 ms: each change moves the list window too) | 12.4 ms | none |
+| the strips, the speed button, the buttons, the check box | 3.2 ms | none |
+| the control made and activated in place | 10.8 ms | 14.0 ms |
+| shown (11.5 ms) and first painted (7.2 ms), after the form's last placing | 20.3 ms | 10.3 ms |
+| from entry to shown | 75.7 ms | 49.0 ms |
 
-On this shared machine the medians of even 15 starts move from run to run
-by more than deskloop's own cost (a run may find the host with common
-controls 6 slower than the plain host, though it does more), so a ratio
-below 1 says only that the difference drowned. The timing inside the
-programs is the steadier figure: from entry to shown window deskloop
-takes about 8 ms more than that host (median; 1 ms between the fastest
-starts), some 5 % of a start of 150 to 200 ms, within the goal.
-
-So beyond that host deskloop does its font (about 1 ms), its strips and
-controls (about 9 ms) and their first paint (some 10 ms): what the user
-sees, complete, and nothing of it can wait until after the window shows.
-What could wait has been moved: shell32, loaded at every start to split
-the command line, is now loaded only when the command line names
-something (1 to 3 ms before; most starts name nothing); the form's font
-is made once for its measure and its window; the crash restore's thread
-and the restore watch come with the first change of the desktop. The
-session claim, the common controls' registration, the crash filter and
-the rest before the form take about 1 ms together. Before the entry point
-(Wine's start of the process) the two are alike, and that time, with the
-first window, is where this machine's load shows most: from start to
-start it varies by more than deskloop's own cost.
+Before the entry point (Wine's start of the process, about 100 ms here)
+the two are alike. So deskloop's start-up beyond that host is its form:
+the combo box above all, then the first paint of its strips, texts and
+controls, what the user sees, complete, none of which can wait until
+after the window shows. The session's own work (the claim and its
+mapping) is under 1 ms. What could wait has been moved: shell32, loaded
+at every start to split the command line, is now loaded only when the
+command line names something; the form's font is made once for its
+measure and its window; the crash restore's thread, the restore watch and
+the wallpapers' interface come with the first change of the desktop.
+Under Wine the goal is missed by about what the combo box costs; on
+Windows its list is a window without an X window behind it (not measured
+here).
 
 When last looked into (2026-12-16: variants of the host with one piece of
 deskloop added at a time, and deskloop's start-up timed piece by piece
