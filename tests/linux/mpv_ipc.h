@@ -2,12 +2,15 @@
 // through it (input-ipc-server=IpcPath() among the mpv options).
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 
 namespace deskloop::linux_tests {
 
-// One property's value as the reply's text after "data":, or empty.
+// One property's value as the reply's text after "data":, or empty (also
+// when mpv has not answered in 10 s). The program's events are handled
+// while the reply is awaited.
 class MpvIpc {
  public:
   explicit MpvIpc(std::string path) : path_(std::move(path)) {}
@@ -18,6 +21,7 @@ class MpvIpc {
 
  private:
   bool Connect();
+  static constexpr std::chrono::milliseconds kReplyWait{10000};
 
   std::string path_;
   int fd_ = -1;
