@@ -227,8 +227,8 @@ bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
     Sleep(50);
   }
   bool taken = false;
-  const DWORD pid = running.pid;
-  if (running.window && !running.outOfReach) {
+  // Out of reach, it has no window to name.
+  if (running.window) {
     // Each part in a message of its own; refused, out of reach (the system
     // denies us its process), or hung, the rest is not sent.
     for (const auto& message : *messages) {
@@ -237,7 +237,7 @@ bool Win32SessionLink::HandOff(const std::vector<std::string>& names) {
     }
   }
   if (sender) DestroyWindow(sender);
-  if (taken) AllowSetForegroundWindow(pid);
+  if (taken) AllowSetForegroundWindow(running.pid);
   return taken;
 }
 

@@ -151,15 +151,9 @@ TEST(EveryEndingPutsBackTheDesktopTheWallpaperModeBlanked) {
 namespace {
 
 void SetDesktopNow(const std::wstring& wallpaper, COLORREF colour) {
-  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(wallpaper.c_str()), 0);
+  testing_win32::SetSystemWallpaper(wallpaper);
   const int element = COLOR_BACKGROUND;
   SetSysColors(1, &element, &colour);
-}
-
-std::wstring WallpaperNow() {
-  std::wstring path(32768, L'\0');
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(path.size()), path.data(), 0);
-  return path.c_str();
 }
 
 }  // namespace
@@ -185,7 +179,7 @@ TEST(TheWatchPutsBackOnlyWhatStillShowsTheProgramsWrite) {
       {"a picture and a colour chosen", chosen, kChosen, chosen, kChosen},
       {"the colour from before set again", L"", kUsers, users, kUsers},
   };
-  const std::wstring wallpaperBefore = WallpaperNow();
+  const std::wstring wallpaperBefore = testing_win32::SystemWallpaper();
   const COLORREF colourBefore = GetSysColor(COLOR_BACKGROUND);
   auto record = std::make_unique<win32::RestoreRecord>();
   for (const Case& c : cases) {
@@ -199,7 +193,7 @@ TEST(TheWatchPutsBackOnlyWhatStillShowsTheProgramsWrite) {
     record->written[0] = kBackdrop;
     SetDesktopNow(c.wallpaperNow, c.colourNow);
     win32::PutBack(*record, true);
-    CHECK_EQ(WallpaperNow(), c.wallpaperAfter);
+    CHECK_EQ(testing_win32::SystemWallpaper(), c.wallpaperAfter);
     CHECK_EQ(GetSysColor(COLOR_BACKGROUND), c.colourAfter);
   }
   SetDesktopNow(wallpaperBefore, colourBefore);

@@ -239,4 +239,14 @@ std::unique_ptr<IPlayerControl> TestFormLibrary::CreatePlayer(
   return p;
 }
 
+std::wstring SystemWallpaper() {
+  std::wstring buffer(32768, L'\0');
+  SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(buffer.size()), buffer.data(), 0);
+  return buffer.c_str();
+}
+
+void SetSystemWallpaper(const std::wstring& path) {
+  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path.c_str()), 0);
+}
+
 }  // namespace testing_win32

@@ -18,6 +18,10 @@
 
 namespace testing_win32 {
 
+// The system's wallpaper path, read whole and set, as this process sees it.
+std::wstring SystemWallpaper();
+void SetSystemWallpaper(const std::wstring& path);
+
 // Dispatches messages until pred holds or timeoutMs has passed.
 bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs);
 void Pump(DWORD ms);

@@ -13,6 +13,8 @@
 #include "tests/win32/support.h"
 
 using namespace deskloop;
+using testing_win32::SetSystemWallpaper;
+using testing_win32::SystemWallpaper;
 
 namespace {
 
@@ -38,16 +40,6 @@ std::vector<PathCase> Paths() {
       {"300 characters", Long(300, L'a')},
       {"200 japanese characters", Long(200, L'ソ')},
   };
-}
-
-std::wstring SystemWallpaper() {
-  std::wstring buffer(32768, L'\0');
-  SystemParametersInfoW(SPI_GETDESKWALLPAPER, static_cast<UINT>(buffer.size()), buffer.data(), 0);
-  return buffer.c_str();
-}
-
-void SetSystemWallpaper(const std::wstring& path) {
-  SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, const_cast<wchar_t*>(path.c_str()), 0);
 }
 
 }  // namespace

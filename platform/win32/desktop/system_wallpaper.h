@@ -11,14 +11,13 @@
 
 #include <string>
 
-namespace deskloop::win32 {
+#include "platform/win32/restore/restore_record.h"
 
-// Room for the longest path Windows has; the system fills what it keeps.
-inline constexpr std::size_t kWallpaperChars = 32768;
+namespace deskloop::win32 {
 
 // bufferChars: the room offered to the system, terminator included.
 bool ReadSystemWallpaper(std::wstring* path, UINT winIni = 0,
-                         std::size_t bufferChars = kWallpaperChars);
+                         std::size_t bufferChars = kPathChars);
 bool WriteSystemWallpaper(const std::wstring& path, UINT winIni = 0);
 
 // A store of a test's own in place of the system's: Wine keeps no more than

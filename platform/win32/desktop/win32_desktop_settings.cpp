@@ -13,18 +13,10 @@
 
 namespace deskloop::win32 {
 
-namespace {
-
-bool ReadWallpaper(std::wstring* path, std::uint32_t winIni) {
-  return ReadSystemWallpaper(path, winIni);
-}
-
-}  // namespace
-
 bool Win32DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length,
                                             std::uint32_t winIni) {
   std::wstring path;
-  const bool ok = ReadWallpaper(&path, winIni);
+  const bool ok = ReadSystemWallpaper(&path, winIni);
   if (!buffer || length == 0) return ok;
   const std::string text = names_.ToText(path, length - 1);
   CopyToBuffer(text, buffer, static_cast<int>(std::min<std::uint32_t>(length, INT_MAX)));
@@ -36,7 +28,7 @@ bool Win32DesktopSettings::GetDeskWallpaper(char* buffer, std::uint32_t length,
 bool Win32DesktopSettings::SetDeskWallpaper(const char* path, std::uint32_t winIni) {
   std::wstring next = names_.ToPath(path);
   std::wstring current;
-  ReadWallpaper(&current, 0);
+  ReadSystemWallpaper(&current);
   NoteWallpaperWrite(current, next);
   const bool ok = WriteSystemWallpaper(next, winIni);
   // The text handed out set again: the monitors' wallpapers or the

@@ -103,13 +103,11 @@ void RunStarterIfAsked() {
   ExitProcess(0);
 }
 
-}  // namespace
-
 // The desktop's wallpaper now, for the watch's look before it writes: made
 // with the process, not on a stack (a frame this size overflows a small
 // one, and the crash restore's thread has 64 KiB).
-namespace {
 wchar_t wallpaperNow[kPathChars];
+
 }  // namespace
 
 void PutBack(const RestoreRecord& r, bool ifStillOurs) {
